@@ -1,0 +1,2 @@
+// Entry point.
+int main(int argc, char** argv) { return 0; }

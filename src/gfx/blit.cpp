@@ -1,0 +1,149 @@
+#include "gfx/blit.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "gfx/draw.hpp"
+
+namespace tv::gfx {
+namespace {
+
+// Source and target rectangles of a blit after clipping both sides.
+struct Span2D {
+  int sx, sy, dx, dy, w, h;
+};
+
+bool clip_blit(const Surface& dst, const Surface& src, Point at, std::optional<Rect> area,
+               Span2D& out) {
+  Rect s = area ? area->intersect(src.rect()) : src.rect();
+  if (s.empty() || !dst.valid()) return false;
+  // Where the (possibly shrunk) source area lands.
+  int ox = at.x + (s.x - (area ? area->x : 0));
+  int oy = at.y + (s.y - (area ? area->y : 0));
+  Rect d = Rect{ox, oy, s.w, s.h}.intersect(dst.clip());
+  if (d.empty()) return false;
+  out = Span2D{s.x + (d.x - ox), s.y + (d.y - oy), d.x, d.y, d.w, d.h};
+  return true;
+}
+
+inline std::uint32_t mul_alpha(std::uint32_t p, std::uint32_t m) {
+  if (m == 255) return p;
+  std::uint32_t a = ((p >> 24) * m + 127) / 255;
+  return (a << 24) | (p & 0x00FFFFFF);
+}
+
+template <typename Op>
+void blit_each(Surface& dst, const Surface& src, Point at, std::optional<Rect> area, Op op) {
+  Span2D sp;
+  if (!clip_blit(dst, src, at, area, sp)) return;
+  for (int y = 0; y < sp.h; ++y) {
+    const std::uint32_t* s = src.row(sp.sy + y) + sp.sx;
+    std::uint32_t* d = dst.row(sp.dy + y) + sp.dx;
+    for (int x = 0; x < sp.w; ++x) d[x] = op(d[x], s[x]);
+  }
+}
+
+inline std::uint32_t chan(std::uint32_t p, int shift) { return (p >> shift) & 0xFF; }
+
+}  // namespace
+
+void blit(Surface& dst, const Surface& src, Point at, std::optional<Rect> area) {
+  const std::uint32_t m = src.alpha();
+  if (m == 0) return;
+  blit_each(dst, src, at, area, [m](std::uint32_t d, std::uint32_t s) {
+    s = mul_alpha(s, m);
+    const std::uint32_t sa = s >> 24;
+    if (sa == 255) return s;
+    if (sa == 0) return d;
+    return blend_pixel(d, s);
+  });
+}
+
+void blit_replace(Surface& dst, const Surface& src, Point at, std::optional<Rect> area) {
+  Span2D sp;
+  if (!clip_blit(dst, src, at, area, sp)) return;
+  for (int y = 0; y < sp.h; ++y)
+    std::memcpy(dst.row(sp.dy + y) + sp.dx, src.row(sp.sy + y) + sp.sx,
+                static_cast<size_t>(sp.w) * 4);
+}
+
+void blit_sub(Surface& dst, const Surface& src, Point at) {
+  blit_each(dst, src, at, std::nullopt, [](std::uint32_t d, std::uint32_t s) {
+    std::uint32_t out = 0;
+    for (int sh = 0; sh < 32; sh += 8) {
+      int v = static_cast<int>(chan(d, sh)) - static_cast<int>(chan(s, sh));
+      out |= static_cast<std::uint32_t>(v < 0 ? 0 : v) << sh;
+    }
+    return out;
+  });
+}
+
+void blit_add_rgb(Surface& dst, const Surface& src, Point at) {
+  blit_each(dst, src, at, std::nullopt, [](std::uint32_t d, std::uint32_t s) {
+    std::uint32_t out = d & 0xFF000000u;
+    for (int sh = 0; sh < 24; sh += 8) {
+      std::uint32_t v = chan(d, sh) + chan(s, sh);
+      out |= (v > 255 ? 255u : v) << sh;
+    }
+    return out;
+  });
+}
+
+void blit_mult(Surface& dst, const Surface& src, Point at) {
+  blit_each(dst, src, at, std::nullopt, [](std::uint32_t d, std::uint32_t s) {
+    std::uint32_t out = 0;
+    for (int sh = 0; sh < 32; sh += 8) out |= ((chan(d, sh) * chan(s, sh) + 127) / 255) << sh;
+    return out;
+  });
+}
+
+void scale_into(const Surface& src, Surface& dst) {
+  const int w = dst.width(), h = dst.height();
+  const int sw = src.width(), sh = src.height();
+  if (w <= 0 || h <= 0 || sw <= 0 || sh <= 0) return;
+  if (w == sw && h == sh) {
+    for (int y = 0; y < h; ++y) std::memcpy(dst.row(y), src.row(y), static_cast<size_t>(w) * 4);
+    return;
+  }
+  // Column lookup computed once per call; rows are looked up as we go.
+  thread_local std::vector<int> xs;
+  xs.resize(static_cast<size_t>(w));
+  for (int x = 0; x < w; ++x)
+    xs[static_cast<size_t>(x)] = static_cast<int>(static_cast<long long>(x) * sw / w);
+  for (int y = 0; y < h; ++y) {
+    const std::uint32_t* s = src.row(static_cast<int>(static_cast<long long>(y) * sh / h));
+    std::uint32_t* d = dst.row(y);
+    for (int x = 0; x < w; ++x) d[x] = s[xs[static_cast<size_t>(x)]];
+  }
+}
+
+Surface scale(const Surface& src, int w, int h) {
+  Surface out(std::max(0, w), std::max(0, h));
+  scale_into(src, out);
+  out.set_alpha(src.alpha());
+  return out;
+}
+
+Surface flip_x(const Surface& src) {
+  Surface out(src.width(), src.height());
+  const int w = src.width();
+  for (int y = 0; y < src.height(); ++y) {
+    const std::uint32_t* s = src.row(y);
+    std::uint32_t* d = out.row(y);
+    for (int x = 0; x < w; ++x) d[x] = s[w - 1 - x];
+  }
+  out.set_alpha(src.alpha());
+  return out;
+}
+
+Surface opaque_copy(const Surface& src) {
+  Surface out = src.copy();
+  for (int y = 0; y < out.height(); ++y) {
+    std::uint32_t* d = out.row(y);
+    for (int x = 0; x < out.width(); ++x) d[x] |= 0xFF000000u;
+  }
+  return out;
+}
+
+}  // namespace tv::gfx

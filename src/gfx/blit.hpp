@@ -1,0 +1,34 @@
+#pragma once
+// Copying one surface onto another. Every blit respects the target's clip;
+// `area` (optional) selects the part of the source to copy.
+
+#include <optional>
+
+#include "gfx/surface.hpp"
+
+namespace tv::gfx {
+
+// Ordinary transparency: each source pixel, with its alpha multiplied by the
+// source's whole-surface opacity, is blended over the target (blend_pixel).
+void blit(Surface& dst, const Surface& src, Point at, std::optional<Rect> area = std::nullopt);
+// Copies pixels as they are (alpha included), no blending.
+void blit_replace(Surface& dst, const Surface& src, Point at,
+                  std::optional<Rect> area = std::nullopt);
+// Saturating subtraction, channel-wise, alpha included: d = max(0, d − s).
+void blit_sub(Surface& dst, const Surface& src, Point at);
+// Saturating addition of colour; the target's alpha stays: d = min(255, d + s).
+void blit_add_rgb(Surface& dst, const Surface& src, Point at);
+// Channel-wise multiplication, alpha included: d = d × s / 255 (rounded).
+void blit_mult(Surface& dst, const Surface& src, Point at);
+
+// A new surface of w × h resampled without filtering (nearest neighbour:
+// target pixel (x, y) takes source pixel (x × sw / w, y × sh / h)).
+Surface scale(const Surface& src, int w, int h);
+// Nearest-neighbour scaling into an existing surface of the wanted size.
+void scale_into(const Surface& src, Surface& dst);
+// Left-right mirror image.
+Surface flip_x(const Surface& src);
+// A copy with every pixel's alpha set to 255.
+Surface opaque_copy(const Surface& src);
+
+}  // namespace tv::gfx

@@ -1,0 +1,140 @@
+#pragma once
+// 32-bit surfaces with per-pixel alpha, owned RAII-style over SDL_Surface.
+//
+// Pixels are stored as ARGB8888: one uint32_t per pixel, 0xAARRGGBB.
+// A surface also carries a whole-surface opacity (`alpha_mod`, 255 = none)
+// that ordinary blits multiply into every source pixel's alpha, and a
+// clipping rectangle that every drawing operation and blit respects.
+
+#include <cstdint>
+#include <optional>
+
+struct SDL_Surface;
+
+namespace tv::gfx {
+
+struct Color {
+  std::uint8_t r = 0, g = 0, b = 0, a = 255;
+  constexpr Color() = default;
+  constexpr Color(int r_, int g_, int b_, int a_ = 255)
+      : r(static_cast<std::uint8_t>(r_)),
+        g(static_cast<std::uint8_t>(g_)),
+        b(static_cast<std::uint8_t>(b_)),
+        a(static_cast<std::uint8_t>(a_)) {}
+  constexpr Color with_alpha(int alpha) const { return Color(r, g, b, alpha); }
+  friend constexpr bool operator==(const Color&, const Color&) = default;
+};
+
+constexpr std::uint32_t pack(Color c) {
+  return (std::uint32_t(c.a) << 24) | (std::uint32_t(c.r) << 16) | (std::uint32_t(c.g) << 8) |
+         std::uint32_t(c.b);
+}
+constexpr Color unpack(std::uint32_t p) {
+  return Color(int((p >> 16) & 0xFF), int((p >> 8) & 0xFF), int(p & 0xFF), int(p >> 24));
+}
+
+struct Point {
+  int x = 0, y = 0;
+  friend constexpr bool operator==(const Point&, const Point&) = default;
+};
+
+struct Rect {
+  int x = 0, y = 0, w = 0, h = 0;
+  constexpr int right() const { return x + w; }
+  constexpr int bottom() const { return y + h; }
+  constexpr bool empty() const { return w <= 0 || h <= 0; }
+  constexpr bool contains(int px, int py) const {
+    return px >= x && px < x + w && py >= y && py < y + h;
+  }
+  constexpr bool contains(Point p) const { return contains(p.x, p.y); }
+  // Overlap of two rectangles; an empty rectangle when they do not meet.
+  constexpr Rect intersect(const Rect& o) const {
+    int l = x > o.x ? x : o.x, t = y > o.y ? y : o.y;
+    int r = right() < o.right() ? right() : o.right();
+    int b = bottom() < o.bottom() ? bottom() : o.bottom();
+    if (r <= l || b <= t) return Rect{l, t, 0, 0};
+    return Rect{l, t, r - l, b - t};
+  }
+  constexpr Rect inflate(int dx, int dy) const {
+    return Rect{x - dx / 2, y - dy / 2, w + dx, h + dy};
+  }
+  constexpr Point center() const { return Point{x + w / 2, y + h / 2}; }
+  friend constexpr bool operator==(const Rect&, const Rect&) = default;
+};
+
+class Surface {
+ public:
+  Surface() = default;
+  // A new surface of w × h, fully transparent.
+  Surface(int w, int h);
+  // Takes ownership of an SDL surface, converting it to ARGB8888 if needed.
+  // A null pointer gives an empty surface.
+  static Surface adopt(SDL_Surface* s);
+
+  Surface(const Surface&) = delete;
+  Surface& operator=(const Surface&) = delete;
+  Surface(Surface&& o) noexcept;
+  Surface& operator=(Surface&& o) noexcept;
+  ~Surface();
+
+  // A deep copy (pixels, opacity and clip).
+  Surface copy() const;
+
+  bool valid() const { return surf_ != nullptr; }
+  explicit operator bool() const { return valid(); }
+  int width() const { return w_; }
+  int height() const { return h_; }
+  Rect rect() const { return Rect{0, 0, w_, h_}; }
+
+  // Row-major pixel access; pitch is in pixels.
+  std::uint32_t* pixels() { return px_; }
+  const std::uint32_t* pixels() const { return px_; }
+  int pitch() const { return pitch_; }
+  std::uint32_t* row(int y) { return px_ + static_cast<std::ptrdiff_t>(y) * pitch_; }
+  const std::uint32_t* row(int y) const { return px_ + static_cast<std::ptrdiff_t>(y) * pitch_; }
+
+  // Pixel probes; out-of-range reads give a transparent black pixel and
+  // out-of-range writes are ignored. set_at ignores the clip.
+  Color get_at(int x, int y) const;
+  void set_at(int x, int y, Color c);
+
+  // Replaces every pixel inside `area` (default: whole surface) and inside
+  // the clip with `c`; no blending.
+  void fill(Color c);
+  void fill(Color c, Rect area);
+
+  // Whole-surface opacity used when this surface is blitted.
+  void set_alpha(std::uint8_t a) { alpha_mod_ = a; }
+  std::uint8_t alpha() const { return alpha_mod_; }
+
+  // Clipping rectangle (always inside the surface); reset_clip() = whole.
+  void set_clip(Rect r);
+  void reset_clip() { clip_ = rect(); }
+  Rect clip() const { return clip_; }
+
+  // The underlying SDL surface (for image I/O and presenting only).
+  SDL_Surface* sdl() const { return surf_; }
+
+ private:
+  void bind();
+  SDL_Surface* surf_ = nullptr;
+  std::uint32_t* px_ = nullptr;
+  int w_ = 0, h_ = 0, pitch_ = 0;
+  std::uint8_t alpha_mod_ = 255;
+  Rect clip_{};
+};
+
+// RAII helper: sets a clip for a scope, restores the previous one after.
+class ClipScope {
+ public:
+  ClipScope(Surface& s, Rect r) : s_(s), saved_(s.clip()) { s_.set_clip(r.intersect(saved_)); }
+  ~ClipScope() { s_.set_clip(saved_); }
+  ClipScope(const ClipScope&) = delete;
+  ClipScope& operator=(const ClipScope&) = delete;
+
+ private:
+  Surface& s_;
+  Rect saved_;
+};
+
+}  // namespace tv::gfx
