@@ -34,7 +34,8 @@ inline constexpr const char* kMonospacePackage = "fonts-dejavu-core";
 class Font {
  public:
   // Opens `path` at `px` pixels; throws std::runtime_error on failure.
-  Font(const std::string& path, int px, bool bold);
+  // `synthesize_bold`: the file is a regular face that must be drawn bold.
+  Font(const std::string& path, int px, bool bold, bool synthesize_bold = false);
   ~Font();
   Font(const Font&) = delete;
   Font& operator=(const Font&) = delete;

@@ -1,0 +1,42 @@
+#pragma once
+// The window, the logical canvas and its presentation.
+//
+// Every screen draws on a 1040 × 640 logical canvas. `scale_display` copies it
+// to the window (exactly at 1040 × 640, otherwise stretched to the whole
+// window without smoothing, aspect ratio not kept) and presents the frame.
+
+#include "gfx/surface.hpp"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace tv {
+
+// Window position → logical canvas position (floor division). A degenerate
+// window size (0 or negative) is treated as 1 pixel.
+gfx::Point to_logical(gfx::Point pos, gfx::Point win_size);
+
+inline constexpr const char* kWindowCaption = "Tolvane: La Llama Errante";
+
+class Display {
+ public:
+  // Opens the resizable window with its caption; throws std::runtime_error.
+  Display();
+  ~Display();
+  Display(const Display&) = delete;
+  Display& operator=(const Display&) = delete;
+
+  gfx::Point window_size() const;
+  void scale_display(const gfx::Surface& logical);
+  // Hides or shows the system cursor.
+  void show_system_cursor(bool show);
+  SDL_Window* window() const { return window_; }
+
+ private:
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+};
+
+}  // namespace tv

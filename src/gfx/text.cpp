@@ -1,0 +1,141 @@
+#include "gfx/text.hpp"
+
+#include <SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "gfx/blit.hpp"
+
+namespace tv::gfx {
+namespace {
+
+// Best fontconfig match for a pattern such as "monospace:bold"; the file
+// path and whether the family is monospaced.
+struct Match {
+  std::string file;
+  std::string family;
+  bool mono = false;
+};
+
+std::optional<Match> match_font(FcConfig* cfg, const char* pattern) {
+  FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(pattern));
+  if (!pat) return std::nullopt;
+  FcConfigSubstitute(cfg, pat, FcMatchPattern);
+  FcDefaultSubstitute(pat);
+  FcResult res = FcResultNoMatch;
+  FcPattern* font = FcFontMatch(cfg, pat, &res);
+  FcPatternDestroy(pat);
+  if (!font) return std::nullopt;
+  Match m;
+  FcChar8* file = nullptr;
+  FcChar8* family = nullptr;
+  int spacing = FC_PROPORTIONAL;
+  if (FcPatternGetString(font, FC_FILE, 0, &file) == FcResultMatch && file)
+    m.file = reinterpret_cast<const char*>(file);
+  if (FcPatternGetString(font, FC_FAMILY, 0, &family) == FcResultMatch && family)
+    m.family = reinterpret_cast<const char*>(family);
+  if (FcPatternGetInteger(font, FC_SPACING, 0, &spacing) == FcResultMatch)
+    m.mono = spacing == FC_MONO || spacing == FC_DUAL || spacing == FC_CHARCELL;
+  FcPatternDestroy(font);
+  if (m.file.empty()) return std::nullopt;
+  return m;
+}
+
+std::string cache_key(std::string_view text, Color c) {
+  std::string k;
+  k.reserve(text.size() + 4);
+  k.push_back(static_cast<char>(c.r));
+  k.push_back(static_cast<char>(c.g));
+  k.push_back(static_cast<char>(c.b));
+  k.push_back(static_cast<char>(c.a));
+  k.append(text);
+  return k;
+}
+
+}  // namespace
+
+std::optional<FontFiles> find_monospace() {
+  FcConfig* cfg = FcInitLoadConfigAndFonts();
+  if (!cfg) return std::nullopt;
+  auto reg = match_font(cfg, "monospace");
+  auto bold = match_font(cfg, "monospace:bold");
+  FcConfigDestroy(cfg);
+  // fontconfig always answers with something; only a monospaced family will do.
+  if (!reg || !reg->mono) return std::nullopt;
+  FontFiles f;
+  f.regular = reg->file;
+  f.family = reg->family;
+  f.bold = (bold && bold->mono) ? bold->file : reg->file;
+  return f;
+}
+
+Font::Font(const std::string& path, int px, bool bold, bool synthesize_bold)
+    : px_(px), bold_(bold) {
+  font_ = TTF_OpenFont(path.c_str(), px);
+  if (!font_) throw std::runtime_error("cannot open font " + path + ": " + TTF_GetError());
+  // Without a bold face on the machine, bold is synthesised by SDL_ttf.
+  if (bold && synthesize_bold) TTF_SetFontStyle(font_, TTF_STYLE_BOLD);
+  TTF_SetFontHinting(font_, TTF_HINTING_NORMAL);
+}
+
+Font::~Font() {
+  if (font_) TTF_CloseFont(font_);
+}
+
+const Surface& Font::render(std::string_view text, Color c) {
+  std::string key = cache_key(text, c);
+  auto it = cache_.find(key);
+  if (it != cache_.end()) {
+    lru_.splice(lru_.begin(), lru_, it->second.lru);
+    return it->second.surf;
+  }
+  Surface s;
+  if (!text.empty()) {
+    std::string t(text);
+    SDL_Color col{c.r, c.g, c.b, 255};
+    s = Surface::adopt(TTF_RenderUTF8_Blended(font_, t.c_str(), col));
+  }
+  if (!s.valid()) s = Surface(0, height());
+  if (c.a != 255) s.set_alpha(c.a);
+  ++rasterised_;
+  if (cache_.size() >= limit_ && !lru_.empty()) {
+    cache_.erase(lru_.back());
+    lru_.pop_back();
+  }
+  lru_.push_front(key);
+  auto [pos, ok] = cache_.emplace(std::move(key), Entry{std::move(s), lru_.begin()});
+  return pos->second.surf;
+}
+
+Point Font::size(std::string_view text) const {
+  if (text.empty()) return Point{0, height()};
+  int w = 0, h = 0;
+  std::string t(text);
+  if (TTF_SizeUTF8(font_, t.c_str(), &w, &h) != 0) return Point{0, height()};
+  return Point{w, h};
+}
+
+int Font::height() const { return TTF_FontHeight(font_); }
+int Font::line_skip() const { return TTF_FontLineSkip(font_); }
+
+Fonts::Fonts(FontFiles files) : files_(std::move(files)) {}
+
+Font& Fonts::get(int px, bool bold) {
+  const int key = px * 2 + (bold ? 1 : 0);
+  auto it = fonts_.find(key);
+  if (it != fonts_.end()) return *it->second;
+  auto f = std::make_unique<Font>(bold ? files_.bold : files_.regular, px, bold,
+                                  files_.bold == files_.regular);
+  Font& ref = *f;
+  fonts_.emplace(key, std::move(f));
+  return ref;
+}
+
+void draw_text(Surface& dst, Font& f, std::string_view text, Color c, Point at) {
+  if (text.empty()) return;
+  blit(dst, f.render(text, c), at);
+}
+
+}  // namespace tv::gfx

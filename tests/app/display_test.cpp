@@ -1,0 +1,103 @@
+#include "app/display.hpp"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include "app/platform.hpp"
+
+namespace tv {
+namespace {
+
+TEST(ToLogical, MapsWindowPositionsWithFloorDivision) {
+  struct Case {
+    gfx::Point pos, win, want;
+  };
+  const Case cases[] = {
+      {{1000, 500}, {2080, 1280}, {500, 250}},
+      {{1, 1}, {2080, 1280}, {0, 0}},
+      {{1039, 639}, {1040, 640}, {1039, 639}},
+      {{0, 0}, {1, 1}, {0, 0}},
+      {{1, 1}, {1, 1}, {1040, 640}},
+      {{5, 5}, {0, 0}, {5200, 3200}},  // degenerate size: no division by zero
+      {{-1, -1}, {2080, 1280}, {-1, -1}},
+  };
+  for (const Case& c : cases) {
+    const gfx::Point got = to_logical(c.pos, c.win);
+    EXPECT_EQ(got, c.want) << c.pos.x << "," << c.pos.y << " in " << c.win.x << "x" << c.win.y;
+  }
+}
+
+SDL_Event key_event(Uint32 type, SDL_Keycode k, bool repeat = false) {
+  SDL_Event e{};
+  e.type = type;
+  e.key.keysym.sym = k;
+  e.key.repeat = repeat ? 1 : 0;
+  return e;
+}
+
+SDL_Event text_event(const char* t) {
+  SDL_Event e{};
+  e.type = SDL_TEXTINPUT;
+  SDL_strlcpy(e.text.text, t, sizeof e.text.text);
+  return e;
+}
+
+TEST(ConvertEvents, KeyPressCarriesTheTextItTyped) {
+  InputState st;
+  auto out = convert_events({key_event(SDL_KEYDOWN, SDLK_a), text_event("a"),
+                             key_event(SDL_KEYDOWN, SDLK_RETURN), key_event(SDL_KEYUP, SDLK_a)},
+                            {1040, 640}, st);
+  ASSERT_EQ(out.size(), 3u);
+  EXPECT_EQ(out[0].type, EventType::KeyDown);
+  EXPECT_EQ(out[0].text, "a");
+  EXPECT_EQ(out[1].key, SDLK_RETURN);
+  EXPECT_EQ(out[1].text, "");
+  EXPECT_EQ(out[2].type, EventType::KeyUp);
+  EXPECT_FALSE(st.key_held(SDLK_a));
+  EXPECT_TRUE(st.key_held(SDLK_RETURN));
+}
+
+TEST(ConvertEvents, RepeatsAreDroppedWithTheirTextAndLoneTextIsAKeylessPress) {
+  InputState st;
+  auto out = convert_events({key_event(SDL_KEYDOWN, SDLK_a, true), text_event("a"),
+                             text_event("ñ")},
+                            {1040, 640}, st);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].key, 0);
+  EXPECT_EQ(out[0].text, "ñ");
+}
+
+TEST(ConvertEvents, MousePositionsAreLogical) {
+  InputState st;
+  SDL_Event d{};
+  d.type = SDL_MOUSEBUTTONDOWN;
+  d.button.button = SDL_BUTTON_RIGHT;
+  d.button.x = 1000;
+  d.button.y = 500;
+  SDL_Event w{};
+  w.type = SDL_MOUSEWHEEL;
+  w.wheel.y = -2;
+  auto out = convert_events({d, w}, {2080, 1280}, st);
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(out[0].pos, (gfx::Point{500, 250}));
+  EXPECT_EQ(out[0].button, kButtonRight);
+  EXPECT_TRUE(st.button_held(kButtonRight));
+  EXPECT_EQ(out[1].type, EventType::Wheel);
+  EXPECT_EQ(out[1].wheel, -2);
+  EXPECT_EQ(out[1].pos, (gfx::Point{500, 250}));
+}
+
+TEST(DisplayWindow, OpensResizableWithCaptionAndPresents) {
+  Display d;
+  EXPECT_STREQ(SDL_GetWindowTitle(d.window()), "Tolvane: La Llama Errante");
+  EXPECT_TRUE(SDL_GetWindowFlags(d.window()) & SDL_WINDOW_RESIZABLE);
+  EXPECT_EQ(d.window_size(), (gfx::Point{1040, 640}));
+  gfx::Surface canvas(1040, 640);
+  canvas.fill(gfx::Color(10, 20, 30));
+  d.scale_display(canvas);
+  SDL_SetWindowSize(d.window(), 2080, 1280);
+  d.scale_display(canvas);
+}
+
+}  // namespace
+}  // namespace tv
