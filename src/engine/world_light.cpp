@@ -1,0 +1,187 @@
+// Night lighting: the light pictures, the darkness overlay and the lit test.
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/numbers.hpp"
+#include "engine/world.hpp"
+#include "gfx/draw.hpp"
+
+namespace tv {
+
+namespace {
+
+struct Facing {
+  double x, y;
+};
+
+// Offset of the light toward the facing; an unknown word faces down.
+Facing light_offset(std::string_view direction) {
+  if (direction == "espalda") return {0.0, -0.3};
+  if (direction == "derecha") return {0.3, 0.0};
+  if (direction == "izquierda") return {-0.3, 0.0};
+  return {0.0, 0.3};
+}
+
+// Unit vector of a facing for the lit test; an unknown word faces down.
+Facing facing_vector(std::string_view direction) {
+  if (direction == "espalda") return {0.0, -1.0};
+  if (direction == "derecha") return {1.0, 0.0};
+  if (direction == "izquierda") return {-1.0, 0.0};
+  return {0.0, 1.0};
+}
+
+// The cache key of a facing word: the four facings, anything else as "frente"
+// (it gets the same picture), so the cache never holds more than four.
+std::string_view facing_key(std::string_view direction) {
+  if (direction == "espalda" || direction == "derecha" || direction == "izquierda")
+    return direction;
+  return "frente";
+}
+
+}  // namespace
+
+gfx::Surface _build_light_surface(std::string_view direction) {
+  constexpr int size = LIGHT_SURFACE_SIZE;
+  gfx::Surface light(size, size);
+  light.fill(gfx::Color(0, 0, 0, 0));
+  const Facing off = light_offset(direction);
+  const int cx = size / 2 + trunc_int(LIGHT_RADIUS * off.x * 0.4);
+  const int cy = size / 2 + trunc_int(LIGHT_RADIUS * off.y * 0.4);
+  const int front = LIGHT_RADIUS;
+  const int back = trunc_int(LIGHT_RADIUS * 0.55);
+  const double base = (front + back) / 2.0;  // 124
+
+  // Rings from the widest to the narrowest, each replacing what lies under
+  // it: every pixel keeps the erase value of the smallest ring holding it.
+  for (int i = 40; i >= 1; --i) {
+    const double t = i / 40.0;
+    const int r = trunc_int(base * t);
+    const int erase = trunc_int(DARKNESS_ALPHA * (1.0 - t * t));
+    if (r < 2 || erase <= 0) continue;
+    const std::uint32_t px = std::uint32_t(erase) << 24;  // black at opacity `erase`
+    // The disc inscribed in the square from centre − r to centre + r: a
+    // pixel belongs to it when the pixel's middle lies within r of the
+    // square's middle.
+    const double r2 = double(r) * r;
+    for (int y = cy - r; y < cy + r; ++y) {
+      if (y < 0 || y >= size) continue;
+      const double dy = y + 0.5 - cy;
+      std::uint32_t* row = light.row(y);
+      for (int x = cx - r; x < cx + r; ++x) {
+        const double dx = x + 0.5 - cx;
+        if (x >= 0 && x < size && dx * dx + dy * dy <= r2) row[x] = px;
+      }
+    }
+  }
+  return light;
+}
+
+const gfx::Surface& light_surface(std::string_view direction) {
+  // _light_cache: one picture per facing, kept for the whole run.
+  static std::unordered_map<std::string, gfx::Surface> _light_cache;
+  const std::string key(facing_key(direction));
+  auto it = _light_cache.find(key);
+  if (it == _light_cache.end()) it = _light_cache.emplace(key, _build_light_surface(key)).first;
+  return it->second;
+}
+
+namespace {
+
+// Blending black at opacity a over an opaque channel value v gives
+// round(v × (255 − a) / 255), exactly what the ordinary transparency blend
+// yields for an opaque target. The division by 255 with rounding is done
+// without dividing so that the loops below vectorise.
+inline std::uint32_t scale255(std::uint32_t p) { return (p + 128 + ((p + 128) >> 8)) >> 8; }
+
+inline std::uint32_t darken_opaque(std::uint32_t d, std::uint32_t keep) {
+  return 0xFF000000u | (scale255(((d >> 16) & 0xFF) * keep) << 16) |
+         (scale255(((d >> 8) & 0xFF) * keep) << 8) | scale255((d & 0xFF) * keep);
+}
+
+// Black at opacity `a` over any target pixel (the ordinary blend).
+inline std::uint32_t darken_any(std::uint32_t d, std::uint32_t a) {
+  if ((d >> 24) == 0xFF) return darken_opaque(d, 255 - a);
+  return gfx::blend_pixel(d, a << 24);
+}
+
+// The even veil over pixels [x0, x1) of one row.
+void veil_span(std::uint32_t* row, int x0, int x1, std::uint32_t a) {
+  if (x1 <= x0) return;
+  std::uint32_t all = 0xFFFFFFFFu;
+  for (int x = x0; x < x1; ++x) all &= row[x];
+  if ((all >> 24) == 0xFF) {
+    const std::uint32_t keep = 255 - a;
+    for (int x = x0; x < x1; ++x) row[x] = darken_opaque(row[x], keep);
+  } else {
+    for (int x = x0; x < x1; ++x) row[x] = darken_any(row[x], a);
+  }
+}
+
+}  // namespace
+
+void draw_darkness(gfx::Surface& surface, double visual_x, double visual_y,
+                   std::string_view direction, int cam_x, int cam_y) {
+  const double d = get_game_time().darkness;
+  if (d <= 0.01) return;
+  const int a = trunc_int(DARKNESS_ALPHA * d);
+  if (a < 5) return;
+  if (!surface.valid()) return;
+
+  // The overlay is black at opacity `a`, minus the scaled light picture
+  // (saturating at 0), blended over the target. It is computed pixel by
+  // pixel straight onto the target, with no overlay picture in between.
+  const gfx::Rect clip = surface.clip();
+  const std::uint32_t ua = static_cast<std::uint32_t>(a);
+
+  gfx::Rect lit{};  // where the light picture lands, inside the clip
+  const gfx::Surface* light = nullptr;
+  int lx = 0, ly = 0;
+  std::array<std::uint8_t, 256> overlay_alpha{};  // erase value → overlay opacity
+  if (a > 30) {
+    light = &light_surface(direction);
+    const int px = trunc_int(visual_x) - cam_x + TILE_SIZE / 2;
+    const int py = trunc_int(visual_y) - cam_y + TILE_SIZE / 2;
+    lx = px - light->width() / 2;
+    ly = py - light->height() / 2;
+    lit = gfx::Rect{lx, ly, light->width(), light->height()}.intersect(clip);
+    // The erase values scale by f = m / 255, rounded to the nearest whole value.
+    const int m = trunc_int(255 * std::min(1.0, 1.5 * d));
+    for (int e = 0; e < 256; ++e) {
+      const int scaled = (e * m + 127) / 255;
+      overlay_alpha[static_cast<std::size_t>(e)] =
+          static_cast<std::uint8_t>(std::max(0, a - scaled));
+    }
+  }
+
+  for (int y = clip.y; y < clip.bottom(); ++y) {
+    std::uint32_t* row = surface.row(y);
+    if (lit.empty() || y < lit.y || y >= lit.bottom()) {
+      veil_span(row, clip.x, clip.right(), ua);
+      continue;
+    }
+    veil_span(row, clip.x, lit.x, ua);
+    const std::uint32_t* src = light->row(y - ly) + (lit.x - lx);
+    std::uint32_t* dst = row + lit.x;
+    for (int i = 0; i < lit.w; ++i) {
+      const std::uint32_t oa = overlay_alpha[src[i] >> 24];
+      if (oa != 0) dst[i] = darken_any(dst[i], oa);
+    }
+    veil_span(row, lit.right(), clip.right(), ua);
+  }
+}
+
+bool is_lit(int ex, int ey, int player_col, int player_row, std::string_view direction) {
+  if (get_game_time().darkness < 0.3) return true;
+  const double dx = ex - player_col, dy = ey - player_row;
+  const double dist2 = dx * dx + dy * dy;
+  const double base = static_cast<double>(LIGHT_RADIUS) / TILE_SIZE;  // 5 tiles
+  if (dist2 > base * base) return false;
+  const Facing f = facing_vector(direction);
+  const double dist = dist2 > 0 ? std::sqrt(dist2) : 0.01;
+  const double dot = (dx * f.x + dy * f.y) / dist;
+  const double factor = dot >= 0 ? 1.0 : std::max(0.55, 1.0 + 0.45 * dot);
+  return dist2 <= (base * factor) * (base * factor);
+}
+
+}  // namespace tv
