@@ -12,13 +12,13 @@ namespace {
 
 enum class Kind { Flag, Frames, FrameFile, Seed, Time, File, Setting };
 
-struct Spec {
+struct OptionDef {
   const char* name;  // without the leading "--"
   Kind kind;
   const char* key;  // Kind::Setting: the setting's key
 };
 
-constexpr Spec kSpecs[] = {
+constexpr OptionDef kOptionDefs[] = {
     {"help", Kind::Flag, nullptr},
     {"headless", Kind::Flag, nullptr},
     {"frames", Kind::Frames, nullptr},
@@ -40,8 +40,8 @@ constexpr Spec kSpecs[] = {
     {"asset-dir", Kind::Setting, "ASSET_DIR"},
 };
 
-const Spec* find_spec(std::string_view name) {
-  for (const Spec& s : kSpecs)
+const OptionDef* find_option(std::string_view name) {
+  for (const OptionDef& s : kOptionDefs)
     if (name == s.name) return &s;
   return nullptr;
 }
@@ -82,10 +82,10 @@ std::string parse_options(const std::vector<std::string>& args, Options& out) {
       body = body.substr(0, eq);
     }
     const std::string opt = "--" + std::string(body);
-    const Spec* spec = find_spec(body);
-    if (!spec) return "unknown option " + shown(opt) + " (see --help)";
+    const OptionDef* def = find_option(body);
+    if (!def) return "unknown option " + shown(opt) + " (see --help)";
 
-    if (spec->kind == Kind::Flag) {
+    if (def->kind == Kind::Flag) {
       if (inline_value) return "option " + opt + " takes no value";
       if (body == "help") o.help = true;
       if (body == "headless") o.headless = true;
@@ -103,7 +103,7 @@ std::string parse_options(const std::vector<std::string>& args, Options& out) {
       value = args[++i];
     }
 
-    switch (spec->kind) {
+    switch (def->kind) {
       case Kind::Frames: {
         int n = 0;
         if (!parse_whole(value, 1, std::numeric_limits<int>::max(), n))
@@ -149,7 +149,7 @@ std::string parse_options(const std::vector<std::string>& args, Options& out) {
         break;
       }
       case Kind::Setting:
-        o.settings.emplace_back(spec->key, value);
+        o.settings.emplace_back(def->key, value);
         break;
       case Kind::Flag:
         break;
