@@ -1,0 +1,217 @@
+#include "gfx/blit.hpp"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include "gfx/draw.hpp"
+
+namespace tv::gfx {
+
+void PrintTo(const Color& c, std::ostream* os) {
+  *os << "(" << int(c.r) << ", " << int(c.g) << ", " << int(c.b) << ", " << int(c.a) << ")";
+}
+
+namespace {
+
+const Color kClear(0, 0, 0, 0);
+
+// A w × h surface whose pixel (x, y) is a colour unique to that position.
+Surface numbered(int w, int h) {
+  Surface s(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) s.set_at(x, y, Color(x, y, x + 10 * y, 255));
+  return s;
+}
+
+Surface filled(int w, int h, Color c) {
+  Surface s(w, h);
+  s.fill(c);
+  return s;
+}
+
+TEST(Blit, OrdinaryTransparencyWithWholeSurfaceOpacity) {
+  struct Case {
+    Color src;
+    int opacity;
+    Color want;
+  };
+  const Case cases[] = {
+      {Color(255, 0, 0, 255), 255, Color(255, 0, 0, 255)},
+      {Color(255, 0, 0, 0), 255, Color(0, 0, 255, 255)},
+      // Opacity 128 over opaque blue: the blend_pixel example (128, 0, 127).
+      {Color(255, 0, 0, 255), 128, Color(128, 0, 127, 255)},
+      // Alpha 128 × opacity 128 / 255 = 64.25 → 64; red 255 × 64 / 255 = 64,
+      // blue 255 × 191 / 255 = 191.
+      {Color(255, 0, 0, 128), 128, Color(64, 0, 191, 255)},
+      {Color(255, 0, 0, 255), 0, Color(0, 0, 255, 255)},
+  };
+  for (const Case& c : cases) {
+    Surface dst = filled(4, 4, Color(0, 0, 255));
+    Surface src = filled(2, 2, c.src);
+    src.set_alpha(static_cast<std::uint8_t>(c.opacity));
+    blit(dst, src, {1, 1});
+    EXPECT_EQ(dst.get_at(1, 1), c.want) << "opacity " << c.opacity;
+    EXPECT_EQ(dst.get_at(2, 2), c.want);
+    EXPECT_EQ(dst.get_at(0, 0), Color(0, 0, 255));
+    EXPECT_EQ(dst.get_at(3, 1), Color(0, 0, 255));
+  }
+}
+
+TEST(Blit, PlacementSourceAreaAndClip) {
+  const Surface src = numbered(6, 5);
+  struct Case {
+    const char* name;
+    Point at;
+    std::optional<Rect> area;
+    Rect clip;
+    Rect covered;  // target pixels written
+    Point offset;  // target − source for those pixels
+  };
+  const Case cases[] = {
+      {"whole", {2, 3}, std::nullopt, {0, 0, 10, 10}, {2, 3, 6, 5}, {2, 3}},
+      {"negative position", {-2, -1}, std::nullopt, {0, 0, 10, 10}, {0, 0, 4, 4}, {-2, -1}},
+      {"past the far edges", {7, 8}, std::nullopt, {0, 0, 10, 10}, {7, 8, 3, 2}, {7, 8}},
+      {"area", {1, 1}, Rect{2, 1, 3, 2}, {0, 0, 10, 10}, {1, 1, 3, 2}, {-1, 0}},
+      // An area sticking out of the source: its outside part draws nothing
+      // but still shifts the rest.
+      {"area partly outside", {1, 1}, Rect{-2, 3, 4, 5}, {0, 0, 10, 10}, {3, 1, 2, 2}, {3, -2}},
+      {"area and negative position",
+       {-1, 0},
+       Rect{1, 1, 4, 3},
+       {0, 0, 10, 10},
+       {0, 0, 3, 3},
+       {-2, -1}},
+      {"clip", {0, 0}, std::nullopt, {3, 2, 2, 9}, {3, 2, 2, 3}, {0, 0}},
+      {"clip outside", {0, 0}, std::nullopt, {20, 20, 5, 5}, {0, 0, 0, 0}, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    for (int mode = 0; mode < 2; ++mode) {
+      Surface dst(10, 10);
+      dst.set_clip(c.clip);
+      if (mode == 0)
+        blit(dst, src, c.at, c.area);
+      else
+        blit_replace(dst, src, c.at, c.area);
+      for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x) {
+          const Color want =
+              c.covered.contains(x, y) ? src.get_at(x - c.offset.x, y - c.offset.y) : kClear;
+          ASSERT_EQ(dst.get_at(x, y), want)
+              << c.name << " mode " << mode << " at " << x << "," << y;
+        }
+    }
+  }
+}
+
+TEST(Blit, ReplaceCopiesAlphaAsItIs) {
+  Surface dst = filled(2, 1, Color(9, 9, 9));
+  Surface src(2, 1);
+  src.set_at(1, 0, Color(200, 100, 0, 60));
+  blit_replace(dst, src, {0, 0});
+  EXPECT_EQ(dst.get_at(0, 0), kClear);
+  EXPECT_EQ(dst.get_at(1, 0), Color(200, 100, 0, 60));
+}
+
+TEST(Blit, ChannelWiseModesSaturate) {
+  struct Case {
+    const char* name;
+    void (*op)(Surface&, const Surface&, Point);
+    Color want;
+  };
+  // d = (250, 10, 100, 200), s = (63, 20, 50, 60).
+  const Case cases[] = {
+      // 250 + 63 → 255; the target's alpha stays.
+      {"add_rgb", blit_add_rgb, Color(255, 30, 150, 200)},
+      // 10 − 20 → 0; alpha 200 − 60.
+      {"sub", blit_sub, Color(187, 0, 50, 140)},
+      // 250 × 63 / 255 = 61.8 → 62, 10 × 20 / 255 = 0.78 → 1, 5000 / 255 = 19.6 → 20,
+      // 12000 / 255 = 47.06 → 47.
+      {"mult", blit_mult, Color(62, 1, 20, 47)},
+  };
+  for (const Case& c : cases) {
+    Surface dst = filled(5, 5, Color(250, 10, 100, 200));
+    const Surface src = filled(3, 3, Color(63, 20, 50, 60));
+    dst.set_clip({0, 0, 5, 4});
+    c.op(dst, src, {-1, 2});
+    EXPECT_EQ(dst.get_at(0, 2), c.want) << c.name;
+    EXPECT_EQ(dst.get_at(1, 3), c.want) << c.name;
+    EXPECT_EQ(dst.get_at(2, 2), Color(250, 10, 100, 200)) << c.name << ": beyond the source";
+    EXPECT_EQ(dst.get_at(0, 4), Color(250, 10, 100, 200)) << c.name << ": outside the clip";
+    EXPECT_EQ(dst.get_at(0, 1), Color(250, 10, 100, 200)) << c.name;
+  }
+}
+
+TEST(Blit, DarknessSubtractionCanClearToTransparent) {
+  Surface dark = filled(2, 1, Color(0, 0, 0, 170));
+  Surface light(2, 1);
+  light.set_at(0, 0, Color(0, 0, 0, 255));
+  light.set_at(1, 0, Color(0, 0, 0, 100));
+  blit_sub(dark, light, {0, 0});
+  EXPECT_EQ(dark.get_at(0, 0), kClear);
+  EXPECT_EQ(dark.get_at(1, 0), Color(0, 0, 0, 70));
+}
+
+TEST(Scale, NearestNeighbourMapping) {
+  struct Case {
+    int sw, sh, w, h;
+  };
+  const Case cases[] = {{2, 2, 4, 4}, {4, 4, 2, 2}, {3, 2, 5, 7}, {5, 7, 3, 2}, {4, 3, 4, 3}};
+  for (const Case& c : cases) {
+    const Surface src = numbered(c.sw, c.sh);
+    const Surface out = scale(src, c.w, c.h);
+    ASSERT_EQ(out.width(), c.w);
+    ASSERT_EQ(out.height(), c.h);
+    for (int y = 0; y < c.h; ++y)
+      for (int x = 0; x < c.w; ++x)
+        ASSERT_EQ(out.get_at(x, y), src.get_at(x * c.sw / c.w, y * c.sh / c.h))
+            << c.sw << "x" << c.sh << " -> " << c.w << "x" << c.h << " at " << x << "," << y;
+  }
+  // Worked examples: doubling repeats each pixel, 3 → 5 columns take 0 0 1 1 2.
+  const Surface up = scale(numbered(2, 1), 4, 1);
+  EXPECT_EQ(up.get_at(1, 0), Color(0, 0, 0));
+  EXPECT_EQ(up.get_at(2, 0), Color(1, 0, 1));
+  const Surface odd = scale(numbered(3, 1), 5, 1);
+  const int cols[] = {0, 0, 1, 1, 2};
+  for (int x = 0; x < 5; ++x) EXPECT_EQ(odd.get_at(x, 0).r, cols[x]);
+  const Surface down = scale(numbered(4, 4), 2, 2);
+  EXPECT_EQ(down.get_at(1, 1), Color(2, 2, 22));
+}
+
+TEST(Scale, KeepsOpacityAndHandlesEmptySizes) {
+  Surface src = numbered(3, 3);
+  src.set_alpha(90);
+  EXPECT_EQ(scale(src, 6, 6).alpha(), 90);
+  const Surface none = scale(src, 0, -4);
+  EXPECT_EQ(none.width(), 0);
+  EXPECT_EQ(none.height(), 0);
+  const Surface from_nothing = scale(Surface(), 3, 3);
+  EXPECT_EQ(from_nothing.get_at(1, 1), kClear);
+
+  Surface dst(6, 4);
+  scale_into(numbered(3, 2), dst);
+  EXPECT_EQ(dst.get_at(5, 3), Color(2, 1, 12));
+}
+
+TEST(Flip, MirrorsLeftRight) {
+  Surface src = numbered(5, 2);
+  src.set_alpha(33);
+  const Surface out = flip_x(src);
+  ASSERT_EQ(out.width(), 5);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 5; ++x) EXPECT_EQ(out.get_at(x, y), src.get_at(4 - x, y));
+  EXPECT_EQ(out.alpha(), 33);
+}
+
+TEST(OpaqueCopy, SetsEveryAlphaTo255) {
+  Surface src(2, 1);
+  src.set_at(0, 0, Color(10, 20, 30, 0));
+  src.set_at(1, 0, Color(40, 50, 60, 128));
+  const Surface out = opaque_copy(src);
+  EXPECT_EQ(out.get_at(0, 0), Color(10, 20, 30, 255));
+  EXPECT_EQ(out.get_at(1, 0), Color(40, 50, 60, 255));
+  EXPECT_EQ(src.get_at(1, 0).a, 128);
+}
+
+}  // namespace
+}  // namespace tv::gfx
