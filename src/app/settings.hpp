@@ -94,7 +94,8 @@ bool read_file_limited(const std::string& path, std::size_t limit, std::string& 
                        std::string& err);
 
 // The settings in force for this run: built-in defaults until the start-up
-// installs the loaded ones.
+// installs the loaded ones. Install them before any other thread starts: the
+// returned reference stays valid only until the next install.
 const Settings& current_settings();
 void install_settings(Settings s);
 

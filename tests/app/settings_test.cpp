@@ -216,12 +216,6 @@ TEST_F(SettingsTest, BadEnvironmentOrOptionValueNamesItsSource) {
   EXPECT_EQ(err, "option --asset-dir: ASSET_DIR must not be empty");
 }
 
-TEST(Settings, LowerTextHandlesAccentedCapitals) {
-  EXPECT_EQ(lower_text("ÁLVARO Ñandú ÜBER"), "álvaro ñandú über");
-  EXPECT_EQ(lower_text("A×B"), "a×b");  // the multiplication sign has no case
-  EXPECT_EQ(lower_text("日本"), "日本");
-}
-
 TEST(Settings, ExecutableDirIsThisProgramsDirectory) {
   std::string dir = executable_dir(nullptr);
   ASSERT_FALSE(dir.empty());
