@@ -60,6 +60,18 @@ void blit(Surface& dst, const Surface& src, Point at, std::optional<Rect> area) 
   });
 }
 
+void blit_alpha(Surface& dst, const Surface& src, Point at, std::uint8_t opacity) {
+  const std::uint32_t m = (std::uint32_t(src.alpha()) * opacity + 127) / 255;
+  if (m == 0) return;
+  blit_each(dst, src, at, std::nullopt, [m](std::uint32_t d, std::uint32_t s) {
+    s = mul_alpha(s, m);
+    const std::uint32_t sa = s >> 24;
+    if (sa == 255) return s;
+    if (sa == 0) return d;
+    return blend_pixel(d, s);
+  });
+}
+
 void blit_replace(Surface& dst, const Surface& src, Point at, std::optional<Rect> area) {
   Span2D sp;
   if (!clip_blit(dst, src, at, area, sp)) return;

@@ -11,6 +11,9 @@ namespace tv::gfx {
 // Ordinary transparency: each source pixel, with its alpha multiplied by the
 // source's whole-surface opacity, is blended over the target (blend_pixel).
 void blit(Surface& dst, const Surface& src, Point at, std::optional<Rect> area = std::nullopt);
+// As blit, with every source alpha also multiplied by `opacity`. The source
+// itself is left untouched, so a shared (cached) picture can be drawn faded.
+void blit_alpha(Surface& dst, const Surface& src, Point at, std::uint8_t opacity);
 // Copies pixels as they are (alpha included), no blending.
 void blit_replace(Surface& dst, const Surface& src, Point at,
                   std::optional<Rect> area = std::nullopt);

@@ -1,0 +1,232 @@
+#include "ui/chat_box.hpp"
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/clock.hpp"
+#include "engine/numbers.hpp"
+#include "gfx/draw.hpp"
+
+namespace tv {
+
+namespace {
+
+using gfx::Color;
+using gfx::Point;
+using gfx::Rect;
+
+constexpr Color kInputFill{22, 22, 32};
+constexpr Color kInputBorderIdle{90, 80, 110};
+constexpr Color kHint{70, 70, 70};
+constexpr Color kTrack{30, 30, 40};
+constexpr Color kThumbBack{80, 70, 110};  // while scrolled back
+constexpr Color kThumbIdle{60, 55, 80};
+
+bool is_cont(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+// Length in bytes of the UTF-8 sequence starting at s[i], or 0 when it is
+// not a complete, valid sequence.
+std::size_t seq_len(std::string_view s, std::size_t i) {
+  const auto c = static_cast<unsigned char>(s[i]);
+  std::size_t n;
+  if (c < 0x80)
+    n = 1;
+  else if (c >= 0xC2 && c <= 0xDF)
+    n = 2;
+  else if (c >= 0xE0 && c <= 0xEF)
+    n = 3;
+  else if (c >= 0xF0 && c <= 0xF4)
+    n = 4;
+  else
+    return 0;
+  if (i + n > s.size()) return 0;
+  for (std::size_t k = 1; k < n; ++k)
+    if (!is_cont(static_cast<unsigned char>(s[i + k]))) return 0;
+  return n;
+}
+
+// Byte offsets where each character of `s` starts, plus s.size() at the end.
+std::vector<std::size_t> char_starts(std::string_view s) {
+  std::vector<std::size_t> out;
+  for (std::size_t i = 0; i < s.size();) {
+    out.push_back(i);
+    ++i;
+    while (i < s.size() && is_cont(static_cast<unsigned char>(s[i]))) ++i;
+  }
+  out.push_back(s.size());
+  return out;
+}
+
+std::size_t char_count(std::string_view s) {
+  std::size_t n = 0;
+  for (unsigned char c : s) n += !is_cont(c);
+  return n;
+}
+
+bool is_space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
+  while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// The longest start of `text`, cut between characters, that is at most
+// `limit` pixels wide. Same result as dropping one character at a time from
+// the end until the text fits, without measuring every length.
+std::string_view fit_width(gfx::Font& font, std::string_view text, int limit) {
+  if (font.width(text) <= limit) return text;
+  const auto starts = char_starts(text);
+  std::size_t lo = 0, hi = starts.size() - 2;  // character counts; hi does not fit
+  while (lo < hi) {
+    const std::size_t mid = (lo + hi + 1) / 2;
+    if (font.width(text.substr(0, starts[mid])) <= limit)
+      lo = mid;
+    else
+      hi = mid - 1;
+  }
+  return text.substr(0, starts[lo]);
+}
+
+}  // namespace
+
+void Chat::add(std::string_view text, Color color) {
+  std::string line = "[" + get_time_label() + "] ";
+  line.append(text);
+  msgs_.push_back(ChatLine{std::move(line), color});
+  while (msgs_.size() > static_cast<std::size_t>(MAX)) msgs_.pop_front();
+  scroll_ = 0;
+}
+
+std::optional<std::string> Chat::handle_event(const InputEvent& e) {
+  if (e.type != EventType::KeyDown) return std::nullopt;
+
+  if (e.key == SDLK_RETURN) {
+    std::optional<std::string> sent;
+    if (active_) {
+      const std::string_view t = trim(input_);
+      if (!t.empty()) sent = std::string(t);
+    }
+    if (sent) add("> " + *sent, C_WHITE);
+    input_.clear();
+    active_ = !active_;
+    return sent;
+  }
+  if (!active_) return std::nullopt;
+
+  if (e.key == SDLK_BACKSPACE) {
+    if (!input_.empty()) {
+      std::size_t i = input_.size() - 1;
+      while (i > 0 && is_cont(static_cast<unsigned char>(input_[i]))) --i;
+      input_.erase(i);
+    }
+    return std::nullopt;
+  }
+
+  // Typed text: whole, valid characters only, no control characters, and
+  // never more than INPUT_MAX characters in all.
+  std::size_t have = char_count(input_);
+  const std::string_view t = e.text;
+  for (std::size_t i = 0; i < t.size() && have < static_cast<std::size_t>(INPUT_MAX);) {
+    const std::size_t n = seq_len(t, i);
+    if (n == 0) {
+      ++i;
+      continue;
+    }
+    const auto c = static_cast<unsigned char>(t[i]);
+    const bool control = n == 1 && (c < 0x20 || c == 0x7F);
+    if (!control) {
+      input_.append(t.substr(i, n));
+      ++have;
+    }
+    i += n;
+  }
+  return std::nullopt;
+}
+
+int Chat::visible_lines(int h) { return std::max(0, floordiv(h - 40, LINE_H)); }
+
+Rect Chat::rect() {
+  const Layout& l = layout();
+  return Rect{LEFT_BORDER_W, l.game_height, l.game_width, l.chat_height};
+}
+
+bool Chat::handle_scroll(const InputEvent& e, int x, int y, int w, int h) {
+  if (e.type != EventType::Wheel || e.wheel == 0) return false;
+  if (!Rect{x, y, w, h}.contains(e.pos)) return false;
+  const int n = static_cast<int>(msgs_.size());
+  const int largest = std::max(0, n - visible_lines(h));
+  // A taller box may have lowered the largest scroll since the last wheel.
+  const int before = scroll_;
+  const int from = std::min(scroll_, largest);
+  scroll_ = e.wheel > 0 ? std::min(from + SCROLL_STEP, largest) : std::max(from - SCROLL_STEP, 0);
+  return scroll_ != before;
+}
+
+bool Chat::handle_scroll(const InputEvent& e) {
+  const Rect r = rect();
+  return handle_scroll(e, r.x, r.y, r.w, r.h);
+}
+
+void Chat::draw(gfx::Surface& canvas) {
+  const Rect r = rect();
+  draw(canvas, r.x, r.y, r.w, r.h);
+}
+
+void Chat::draw(gfx::Surface& canvas, int x, int y, int w, int h) {
+  gfx::Font& font = *font_;
+  gfx::draw_rect(canvas, C_CHAT, Rect{x, y, w, h});
+  gfx::draw_rect(canvas, C_BORDER, Rect{x, y, w, h}, 1);
+  gfx::draw_text(canvas, font, "Chat", C_YELLOW, Point{x + 8, y + 4});
+
+  // Input line.
+  const int iy = y + h - 22;
+  const Rect bar{x + 4, iy, w - 8, 18};
+  gfx::draw_rect(canvas, kInputFill, bar);
+  gfx::draw_rect(canvas, active_ ? C_YELLOW : kInputBorderIdle, bar, 1);
+  const bool cursor = active_ && (ticks_ms() / 500) % 2 == 0;
+  if (cursor)
+    gfx::draw_text(canvas, font, input_ + "|", C_WHITE, Point{x + 7, iy + 2});
+  else if (!input_.empty())
+    gfx::draw_text(canvas, font, input_, C_WHITE, Point{x + 7, iy + 2});
+  if (!active_ && input_.empty())
+    gfx::draw_text(canvas, font, "Enter para chatear", kHint, Point{x + 7, iy + 2});
+
+  // Lines, newest at the bottom unless scrolled back.
+  const int v = visible_lines(h);
+  const int n = static_cast<int>(msgs_.size());
+  const int largest = std::max(0, n - v);
+  // A box made taller since the last wheel shows as far back as it can.
+  const int scroll = std::clamp(scroll_, 0, largest);
+  const int end = n - scroll;
+  const int start = std::max(0, end - v);
+  {
+    gfx::ClipScope clip(canvas, Rect{x + 2, y + 18, w - 4, h - 40});
+    for (int i = start; i < end; ++i) {
+      const ChatLine& line = msgs_[static_cast<std::size_t>(i)];
+      if (line.fitted_w != w - 16) {
+        line.fitted_len = fit_width(font, line.text, w - 16).size();
+        line.fitted_w = w - 16;
+      }
+      const std::string_view shown = std::string_view(line.text).substr(0, line.fitted_len);
+      if (!shown.empty())
+        gfx::draw_text(canvas, font, shown, line.color,
+                       Point{x + 6, y + 20 + (i - start) * LINE_H});
+    }
+  }
+
+  // Scroll bar, only when there is more than fits.
+  if (n > v) {
+    const int track_h = h - 40;
+    gfx::draw_rect(canvas, kTrack, Rect{x + w - 8, y + 18, 6, track_h}, 0, 3);
+    const int thumb_h = std::max(12, trunc_int(static_cast<double>(track_h) * v / n));
+    const double back = static_cast<double>(scroll) / largest;
+    const int thumb_y = y + 18 + trunc_int((track_h - thumb_h) * (1.0 - back));
+    gfx::draw_rect(canvas, scroll > 0 ? kThumbBack : kThumbIdle,
+                   Rect{x + w - 8, thumb_y, 6, thumb_h}, 0, 3);
+  }
+}
+
+}  // namespace tv
