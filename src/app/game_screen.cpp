@@ -1,0 +1,27 @@
+#include "app/game_screen.hpp"
+
+#include "game/game.hpp"
+
+namespace tv {
+
+std::optional<nlohmann::json> run_game(AppContext& app, nlohmann::json char_data,
+                                       const std::string& account_name) {
+  GameResources res{app.fonts, app.assets, app.settings.admin_accounts, app.settings.gm_char_name};
+  Game game(res, std::move(char_data), account_name);
+  app.platform.set_dump_source([&game] { return game.dump().dump(2) + "\n"; });
+  std::optional<nlohmann::json> result;
+  for (;;) {
+    const FrameInput& in = app.platform.begin_frame();
+    const FrameOutcome out = game.frame(in);
+    if (out == FrameOutcome::Leave) {
+      result = game.save_and_exit();
+      break;
+    }
+    if (out == FrameOutcome::Quit) break;
+    if (!app.platform.end_frame(game.canvas())) break;
+  }
+  app.platform.set_dump_source({});
+  return result;
+}
+
+}  // namespace tv

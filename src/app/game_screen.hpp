@@ -1,0 +1,20 @@
+#pragma once
+// The game screen: runs one game frame by frame until the player leaves.
+
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "app/app.hpp"
+
+namespace tv {
+
+// Plays the character record `char_data` for `account_name`. Returns the
+// updated record when the player leaves, or nothing when the window was
+// closed (or the frame limit of a headless run was reached): the program
+// then ends.
+std::optional<nlohmann::json> run_game(AppContext& app, nlohmann::json char_data,
+                                       const std::string& account_name);
+
+}  // namespace tv

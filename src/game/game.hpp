@@ -1,0 +1,183 @@
+#pragma once
+// One played game: everything a character owns while it is in the world,
+// built by the setup, advanced one frame at a time, drawn from scratch every
+// frame, and saved back into the character record when the player leaves.
+//
+// The game takes the program's input records and a drawing canvas; it never
+// touches the window, so tests and headless runs drive it frame by frame
+// with scripted input, an injected clock and a seeded random source.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/bichito.hpp"
+#include "engine/corpse.hpp"
+#include "engine/cow.hpp"
+#include "engine/effects.hpp"
+#include "engine/item_catalogue.hpp"
+#include "engine/items.hpp"
+#include "engine/orc.hpp"
+#include "engine/player.hpp"
+#include "engine/rat.hpp"
+#include "engine/stats.hpp"
+#include "engine/world.hpp"
+#include "gfx/text.hpp"
+#include "ui/chat_box.hpp"
+#include "ui/drag_state.hpp"
+#include "ui/right_panel.hpp"
+#include "ui/events.hpp"
+
+namespace tv {
+
+struct Assets;
+
+// What the game borrows from the program for its whole run.
+struct GameResources {
+  gfx::Fonts& fonts;
+  const Assets& assets;
+  std::vector<std::string> admin_accounts;  // lower case
+  std::string gm_char_name;                 // lower case
+};
+
+// What a frame asks of the screen that runs the game.
+enum class FrameOutcome {
+  Continue,  // keep running
+  Leave,     // the player left the game (ESC or the panel's quit button)
+  Quit,      // the window was closed: end the program
+};
+
+class Game {
+ public:
+  static constexpr int DOUBLE_CLICK_MS = 400;
+  static constexpr gfx::Rect REVIVE_BUTTON{460, 350, 120, 36};
+
+  // Builds the world of one game for the character record `char_data`
+  // (a key/value object) played by `account_name`.
+  Game(GameResources res, nlohmann::json char_data, std::string account_name);
+  ~Game();
+  Game(const Game&) = delete;
+  Game& operator=(const Game&) = delete;
+
+  // Runs one frame: every phase after the frame tick, with this frame's
+  // input, ending with the composition onto the canvas.
+  FrameOutcome frame(const FrameInput& in);
+  // The finished canvas of the last frame.
+  const gfx::Surface& canvas() const { return logical; }
+  // Builds the save of the character, merges it into the game's record and
+  // returns that record.
+  nlohmann::json save_and_exit();
+  // The state as JSON, for tests and demonstrations.
+  nlohmann::json dump() const;
+
+  // ---- State (public: the rule units, tests and the dump read it) ----------
+  GameResources res;
+  nlohmann::json char_data;
+  std::string account_name;
+  std::string char_name;
+
+  ItemRegistry item_reg;
+  Player player;
+  Stats stats;
+  RightPanel panel;
+  int gold = 0;
+
+  std::vector<std::unique_ptr<Rat>> rats;
+  std::vector<std::unique_ptr<Orc>> orcs;
+  std::vector<std::unique_ptr<Bichito>> bichitos;
+  std::vector<std::unique_ptr<Cow>> cows;
+  std::shared_ptr<const gfx::Surface> cow_sprite;
+
+  std::vector<RatCorpse> corpses;
+  std::vector<FloorItem> floor_items;
+  std::vector<BloodSplatter> blood_splatters;
+  std::vector<AttackEffect> effects;
+  std::vector<HealEffect> heal_effects;
+  std::vector<FloatingText> floats;
+  std::optional<Tooltip> tooltip;
+
+  OccupiedSet occupied;
+  ChatBox chat;
+  DragState drag;
+
+  std::vector<Tile> auto_walk_path;
+  std::uint64_t last_click_time = 0;
+  Tile last_click_tile{0, 0};
+  std::string resize_drag;  // "", "chat" or "panel"
+
+  bool is_admin = false;
+  bool gm_mode = false;
+
+  int need_timer = NEED_TICK;
+  int energy_timer = ENERGY_DRAIN_TICK;
+  int spawn_timer = SPAWN_INTERVAL;
+  bool _bichitos_spawned = false;
+  int _mp_pos_timer = 0;
+  int _mp_monster_timer = 0;
+  bool _is_world_host = true;
+
+  int cam_x = 0, cam_y = 0;
+  int panel_x = LEFT_BORDER_W + GAME_WIDTH_START;
+  gfx::Point mouse;  // logical mouse position of this frame
+
+  gfx::Surface logical;
+  gfx::Surface game_surf;
+
+  // ---- Rules (each in its own unit) ------------------------------------------
+  // Frame phases.
+  void update_camera();
+  void held_movement(const InputState& st);
+  void update_creatures_and_rules();
+  // Survival.
+  void needs_tick();
+  void energy_tick();
+  void hostile_phase();
+  void apply_monster_damage(int dmg);
+  void die();
+  bool try_revive(gfx::Point p);
+  void night_rule();
+  // Input.
+  FrameOutcome handle_event(const InputEvent& e, const InputState& st);
+  void run_chat_command(const std::string& line);
+  void cast_spell(std::string_view name);
+  void show_tooltip(std::string text, int timer = Tooltip::DUR);
+  std::optional<Tile> clicked_tile(gfx::Point p) const;
+  // The left-click chain; false when the player asked to leave the game.
+  bool left_click(gfx::Point p);
+  void right_click(gfx::Point p);
+  void inspect_at(gfx::Point p);
+  // Combat and loot.
+  bool try_attack(int col, int row);
+  bool try_loot(gfx::Point p, Tile t);
+  void kill(Creature& target);
+  void drop_item(const std::string& name, int col, int row);
+  // Items in hand, on the floor and in the panel.
+  bool pick_up_from_container(gfx::Point p);
+  bool pick_up_from_floor(Tile t);
+  void drop_dragged(gfx::Point p);
+  void use_inventory_item(gfx::Point p);
+  std::optional<std::string> inspect_floor_item(Tile t) const;
+  std::optional<std::string> inspect_panel_item(gfx::Point p) const;
+  PanelStats panel_stats() const;
+  // Composition.
+  void draw_frame();
+  void draw_floor_items(gfx::Surface& gs);
+  void draw_panel_layers();
+  void draw_death_overlay();
+  nlohmann::json windows_json() const;
+  void add_item_state(nlohmann::json& d) const;
+
+ private:
+  static constexpr int GAME_WIDTH_START = LOGICAL_W - RIGHT_PANEL_W_START - LEFT_BORDER_W;
+  void setup();
+  void gain_kill_xp(const Creature& target, int factor);
+  void level_up_check();
+  int last_kill_xp_ = 0;
+  bool pending_level_up_ = false;
+};
+
+}  // namespace tv

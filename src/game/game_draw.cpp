@@ -1,0 +1,80 @@
+// Drawing one frame: the game view's layers, then the canvas's.
+#include "engine/numbers.hpp"
+#include "game/assets.hpp"
+#include "game/game.hpp"
+#include "gfx/blit.hpp"
+#include "gfx/draw.hpp"
+
+namespace tv {
+
+namespace {
+constexpr Color kCanvasFill{5, 4, 8};
+constexpr Color kBorderHot{120, 100, 160};
+constexpr Color kBorderCold{50, 40, 60};
+}  // namespace
+
+void Game::draw_frame() {
+  gfx::Font& font = res.fonts.font();
+  gfx::Surface& gs = game_surf;
+  gs.reset_clip();
+
+  // The game view.
+  gs.fill(C_BG);
+  draw_map(gs, cam_x, cam_y, res.assets.tspr);
+  for (const BloodSplatter& b : blood_splatters) b.draw(gs, cam_x, cam_y);
+  for (const RatCorpse& c : corpses) c.draw(gs, cam_x, cam_y);
+  draw_floor_items(gs);
+  if (_is_world_host) {
+    for (const auto& r : rats) r->draw(gs, cam_x, cam_y, &font, &player);
+    for (const auto& o : orcs) o->draw(gs, cam_x, cam_y, &font, &player);
+    for (const auto& b : bichitos) b->draw(gs, cam_x, cam_y, &font, &player);
+    for (const auto& c : cows) c->draw(gs, cam_x, cam_y, &font, nullptr);
+  }
+  for (const AttackEffect& e : effects) e.draw(gs, cam_x, cam_y);
+  for (const HealEffect& h : heal_effects) h.draw(gs, cam_x, cam_y);
+  for (const FloatingText& f : floats) f.draw(gs, cam_x, cam_y);
+  player.draw(gs, cam_x, cam_y, &font, char_name, gm_mode);
+  draw_darkness(gs, player.visual_x, player.visual_y, player.direction, cam_x, cam_y);
+
+  // The canvas.
+  const Layout& l = layout();
+  logical.reset_clip();
+  logical.fill(kCanvasFill);
+  gfx::blit(logical, gs, {LEFT_BORDER_W, 0});
+  gfx::blit(logical, res.assets.left_border, {0, 0});
+  chat.draw(logical, LEFT_BORDER_W, l.game_height, l.game_width, l.chat_height);
+  const bool chat_hot = std::abs(mouse.y - l.game_height) < 5 || resize_drag == "chat";
+  gfx::draw_line(logical, chat_hot ? kBorderHot : kBorderCold, {LEFT_BORDER_W, l.game_height},
+                 {LEFT_BORDER_W + l.game_width, l.game_height}, 2);
+  const bool panel_hot = std::abs(mouse.x - panel_x) < 5 || resize_drag == "panel";
+  gfx::draw_line(logical, panel_hot ? kBorderHot : kBorderCold, {panel_x, 0},
+                 {panel_x, LOGICAL_H}, 2);
+  draw_panel_layers();
+  if (tooltip) tooltip->draw(logical);
+  if (player.dead) draw_death_overlay();
+  if (res.assets.cursor_img) gfx::blit(logical, *res.assets.cursor_img, mouse);
+}
+
+void Game::draw_death_overlay() {
+  gfx::draw_rect(logical, Color(0, 0, 0, 160), logical.rect(), 0, 0, gfx::Paint::Blend);
+  const gfx::Rect box{360, 240, 320, 120};
+  gfx::draw_rect(logical, Color(20, 10, 10), box, 0, 8);
+  gfx::draw_rect(logical, Color(180, 40, 40), box, 2, 8);
+  gfx::Font& big = res.fonts.font_big();
+  gfx::Font& small = res.fonts.font();
+  const char* title = "HAS MUERTO";
+  gfx::draw_text(logical, big, title, Color(255, 60, 60),
+                 {floordiv(LOGICAL_W - big.width(title), 2), 255});
+  const std::string lost =
+      "Perdiste " + format_int(player.xp_lost.value_or(0)) + " XP como penalidad.";
+  gfx::draw_text(logical, small, lost, C_GRAY, {floordiv(LOGICAL_W - small.width(lost), 2), 290});
+  const bool hover = REVIVE_BUTTON.contains(mouse);
+  gfx::draw_rect(logical, hover ? Color(50, 30, 30) : Color(30, 15, 15), REVIVE_BUTTON, 0, 5);
+  gfx::draw_rect(logical, hover ? C_YELLOW : Color(180, 40, 40), REVIVE_BUTTON, 2, 5);
+  const gfx::Surface& ok = big.render("OK", hover ? C_YELLOW : C_WHITE);
+  gfx::blit(logical, ok,
+            {REVIVE_BUTTON.x + floordiv(REVIVE_BUTTON.w - ok.width(), 2),
+             REVIVE_BUTTON.y + floordiv(REVIVE_BUTTON.h - ok.height(), 2)});
+}
+
+}  // namespace tv

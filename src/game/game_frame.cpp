@@ -1,0 +1,113 @@
+// One frame of a game, phase by phase.
+#include "engine/numbers.hpp"
+#include "game/game.hpp"
+
+namespace tv {
+
+namespace {
+
+// Held movement keys: the first held entry gives the step.
+struct HeldStep {
+  KeyCode a, b;
+  int dc, dr;
+};
+constexpr HeldStep kHeldSteps[] = {
+    {SDLK_KP_7, SDLK_KP_7, -1, -1}, {SDLK_KP_9, SDLK_KP_9, 1, -1}, {SDLK_KP_1, SDLK_KP_1, -1, 1},
+    {SDLK_KP_3, SDLK_KP_3, 1, 1},   {SDLK_LEFT, SDLK_a, -1, 0},    {SDLK_RIGHT, SDLK_d, 1, 0},
+    {SDLK_UP, SDLK_w, 0, -1},       {SDLK_DOWN, SDLK_s, 0, 1},
+};
+
+// Drops the expired objects of a list, then ages the rest by one frame.
+template <typename T>
+void age(std::vector<T>& list) {
+  drop_expired(list);
+  for (T& o : list) o.update();
+}
+
+}  // namespace
+
+void Game::update_camera() {
+  cam_x = trunc_int(player.visual_x) - floordiv(layout().game_width, 2) + 16;
+  cam_y = trunc_int(player.visual_y) - floordiv(layout().game_height, 2) + 16;
+}
+
+void Game::held_movement(const InputState& st) {
+  for (const HeldStep& h : kHeldSteps) {
+    if (!st.key_held(h.a) && !st.key_held(h.b)) continue;
+    auto_walk_path.clear();
+    player.try_move(h.dc, h.dr, occupied, stats.speed(gm_mode));
+    return;
+  }
+  if (auto_walk_path.empty() || player.move_timer != 0) return;
+  const Tile next = auto_walk_path.front();
+  player.try_move(next.col - player.col, next.row - player.row, occupied, stats.speed(gm_mode));
+  if (player.col == next.col && player.row == next.row)
+    auto_walk_path.erase(auto_walk_path.begin());
+  else
+    auto_walk_path.clear();
+}
+
+FrameOutcome Game::frame(const FrameInput& in) {
+  static const InputState kNoInput;
+  const InputState& st = in.state ? *in.state : kNoInput;
+
+  // 2–3. Camera (one frame behind the player) and the panel's edge.
+  update_camera();
+  panel_x = LEFT_BORDER_W + layout().game_width;
+
+  // 4–5. Online output and input: the counters run even offline.
+  if (++_mp_pos_timer >= 6) _mp_pos_timer = 0;
+  if (++_mp_monster_timer >= 10) _mp_monster_timer = 0;
+
+  // 6. Input events through the chain.
+  mouse = st.mouse;
+  for (const InputEvent& e : in.events) {
+    const FrameOutcome out = handle_event(e, st);
+    if (out != FrameOutcome::Continue) return out;
+  }
+
+  // 7. Held movement keys and walking.
+  if (!chat.active()) held_movement(st);
+
+  // 8. The player, the fog around it.
+  player.update();
+  update_fog(player.col, player.row);
+
+  // 9. Offline, this client runs the world.
+  _is_world_host = true;
+
+  // 10. Cows.
+  if (_is_world_host) {
+    std::erase_if(cows, [](const auto& c) { return !c->alive; });
+    for (auto& c : cows) c->update(player, occupied);
+  }
+
+  // 11–13. Needs, energy, hostile creatures.
+  needs_tick();
+  if (!gm_mode) energy_tick();
+  if (_is_world_host) hostile_phase();
+
+  // 14. Effects and corpses.
+  age(corpses);
+  age(blood_splatters);
+  age(effects);
+  age(heal_effects);
+  age(floats);
+
+  // 15. Tooltip.
+  if (tooltip) {
+    tooltip->update();
+    if (tooltip->timer <= 0) tooltip.reset();
+  }
+
+  // 16–17. Mouse for hover effects; the game view follows the layout.
+  mouse = st.mouse;
+  if (game_surf.width() != layout().game_width || game_surf.height() != layout().game_height)
+    game_surf = gfx::Surface(layout().game_width, layout().game_height);
+
+  // 18. Draw.
+  draw_frame();
+  return FrameOutcome::Continue;
+}
+
+}  // namespace tv

@@ -1,0 +1,283 @@
+// The input chain: every event passes through one fixed sequence of steps;
+// the first step that claims it ends its way.
+#include <algorithm>
+#include <array>
+
+#include "engine/clock.hpp"
+#include "engine/numbers.hpp"
+#include "engine/text_util.hpp"
+#include "game/game.hpp"
+#include "game/game_input.hpp"
+
+namespace tv {
+
+namespace {
+
+bool is_press(const InputEvent& e, int button) {
+  return e.type == EventType::MouseDown && e.button == button;
+}
+
+bool in_game_view(gfx::Point p) {
+  return p.x >= LEFT_BORDER_W && p.x < LEFT_BORDER_W + layout().game_width && p.y >= 0 &&
+         p.y < layout().game_height;
+}
+
+}  // namespace
+
+std::optional<Tile> Game::clicked_tile(gfx::Point p) const {
+  return Tile{floordiv(p.x - LEFT_BORDER_W + cam_x, TILE_SIZE), floordiv(p.y + cam_y, TILE_SIZE)};
+}
+
+void Game::show_tooltip(std::string text, int timer) {
+  tooltip.emplace(text, mouse.x, mouse.y, res.fonts.font(), timer);
+}
+
+// ---- The steps -------------------------------------------------------------
+
+StepResult InputChain::window_close(Game& g, const InputEvent& e, const InputState&) {
+  if (e.type != EventType::Quit) return StepResult::Pass;
+  g.save_and_exit();
+  return StepResult::Quit;
+}
+
+StepResult InputChain::revive(Game& g, const InputEvent& e, const InputState&) {
+  if (!g.player.dead || !is_press(e, kButtonLeft)) return StepResult::Pass;
+  g.try_revive(e.pos);
+  return StepResult::Claimed;
+}
+
+StepResult InputChain::wheel(Game& g, const InputEvent& e, const InputState&) {
+  if (e.type == EventType::Wheel) g.chat.handle_scroll(e);
+  return StepResult::Pass;
+}
+
+StepResult InputChain::border_press(Game& g, const InputEvent& e, const InputState&) {
+  if (!is_press(e, kButtonLeft)) return StepResult::Pass;
+  const Layout& l = layout();
+  const bool over_view = e.pos.x >= LEFT_BORDER_W && e.pos.x < LEFT_BORDER_W + l.game_width;
+  if (over_view && std::abs(e.pos.y - l.game_height) < 5) {
+    g.resize_drag = "chat";
+    return StepResult::Claimed;
+  }
+  if (std::abs(e.pos.x - g.panel_x) < 5) {
+    g.resize_drag = "panel";
+    return StepResult::Claimed;
+  }
+  return StepResult::Pass;
+}
+
+StepResult InputChain::border_release(Game& g, const InputEvent& e, const InputState&) {
+  if (g.resize_drag.empty() || e.type != EventType::MouseUp || e.button != kButtonLeft)
+    return StepResult::Pass;
+  g.resize_drag.clear();
+  return StepResult::Claimed;
+}
+
+StepResult InputChain::border_motion(Game& g, const InputEvent& e, const InputState&) {
+  if (g.resize_drag.empty() || e.type != EventType::MouseMove) return StepResult::Pass;
+  Layout& l = layout();
+  bool changed = false;
+  if (g.resize_drag == "chat") {
+    const int h = std::clamp(LOGICAL_H - e.pos.y, CHAT_HEIGHT_MIN, CHAT_HEIGHT_MAX);
+    changed = h != l.chat_height;
+    l.chat_height = h;
+  } else {
+    const int w = std::clamp(LOGICAL_W - e.pos.x, RIGHT_PANEL_W_MIN, RIGHT_PANEL_W_MAX);
+    changed = w != l.right_panel_w;
+    l.right_panel_w = w;
+  }
+  if (changed) {
+    _recalc_layout();
+    g.game_surf = gfx::Surface(l.game_width, l.game_height);
+    g.panel_x = LEFT_BORDER_W + l.game_width;
+  }
+  return StepResult::Claimed;
+}
+
+StepResult InputChain::drag_motion(Game& g, const InputEvent& e, const InputState&) {
+  if (e.type == EventType::MouseMove && g.drag.active()) g.drag.pos = e.pos;
+  return StepResult::Pass;
+}
+
+StepResult InputChain::drag_release(Game& g, const InputEvent& e, const InputState&) {
+  if (e.type != EventType::MouseUp || e.button != kButtonLeft || !g.drag.active())
+    return StepResult::Pass;
+  g.drop_dragged(e.pos);
+  return StepResult::Claimed;
+}
+
+StepResult InputChain::keys(Game& g, const InputEvent& e, const InputState&) {
+  if (e.type != EventType::KeyDown) return StepResult::Pass;
+  if (e.key == SDLK_ESCAPE) return StepResult::Leave;
+  if (g.chat.active()) return StepResult::Pass;
+  if (e.key == SDLK_g && g.is_admin) {
+    g.gm_mode = !g.gm_mode;
+    g.chat.add(g.gm_mode ? "Game Master: ON" : "Game Master: OFF", Color(255, 215, 0));
+  }
+  return StepResult::Pass;
+}
+
+StepResult InputChain::chat_box(Game& g, const InputEvent& e, const InputState&) {
+  if (e.type != EventType::KeyDown) return StepResult::Pass;
+  if (auto line = g.chat.handle_event(e)) g.run_chat_command(*line);
+  return StepResult::Pass;
+}
+
+StepResult InputChain::inspect(Game& g, const InputEvent& e, const InputState& st) {
+  if (e.type != EventType::MouseDown || (e.button != kButtonLeft && e.button != kButtonRight))
+    return StepResult::Pass;
+  if (!st.button_held(kButtonLeft) || !st.button_held(kButtonRight)) return StepResult::Pass;
+  g.inspect_at(e.pos);
+  return StepResult::Claimed;
+}
+
+StepResult InputChain::left_click(Game& g, const InputEvent& e, const InputState&) {
+  if (!is_press(e, kButtonLeft) || g.chat.active()) return StepResult::Pass;
+  if (!g.left_click(e.pos)) return StepResult::Leave;
+  return StepResult::Claimed;
+}
+
+StepResult InputChain::right_click(Game& g, const InputEvent& e, const InputState&) {
+  if (!is_press(e, kButtonRight) || g.chat.active()) return StepResult::Pass;
+  g.right_click(e.pos);
+  return StepResult::Claimed;
+}
+
+// The chain, in order.
+const std::array<InputChain::Step, 13>& InputChain::steps() {
+  static const std::array<Step, 13> chain = {
+      &window_close, &revive,   &wheel,        &border_press, &border_release,
+      &border_motion, &drag_motion, &keys,     &chat_box,     &drag_release,
+      &inspect,      &left_click, &right_click,
+  };
+  return chain;
+}
+
+FrameOutcome Game::handle_event(const InputEvent& e, const InputState& st) {
+  for (InputChain::Step step : InputChain::steps()) {
+    switch (step(*this, e, st)) {
+      case StepResult::Pass:
+        continue;
+      case StepResult::Claimed:
+        return FrameOutcome::Continue;
+      case StepResult::Leave:
+        return FrameOutcome::Leave;
+      case StepResult::Quit:
+        return FrameOutcome::Quit;
+    }
+  }
+  return FrameOutcome::Continue;
+}
+
+// ---- Chat commands -----------------------------------------------------------
+
+void Game::run_chat_command(const std::string& line) {
+  const std::string cmd = lower_text(trim_space(line));
+  if (find_spell(cmd)) {
+    cast_spell(cmd);
+  } else if (cmd == "hola") {
+    chat.add("No hay nadie cerca para hablar.", Color(130, 130, 130));
+  } else if (cmd == "dia" && gm_mode) {
+    gm_force_time(0.0);
+    chat.add("GM: Transición a DÍA...", Color(255, 215, 0));
+  } else if (cmd == "noche" && gm_mode) {
+    gm_force_time(1.0);
+    chat.add("GM: Transición a NOCHE...", Color(255, 215, 0));
+  }
+}
+
+// ---- Clicks in the world -------------------------------------------------------
+
+bool Game::left_click(gfx::Point p) {
+  // 3–5. The panel's own buttons.
+  if (panel.handle_bag_click(p)) return true;
+  if (panel.handle_inv_toggle(p)) return true;
+  if (auto action = panel.handle_menu_click(p)) {
+    if (*action == "quit") return false;
+    return true;
+  }
+  // 7. Picking up from a bag window, the inventory or the equipment.
+  if (pick_up_from_container(p)) return true;
+  // 8. Outside the game view nothing more happens.
+  if (!in_game_view(p)) return true;
+  const Tile t = *clicked_tile(p);
+  // 9. Double click: walk there.
+  const std::uint64_t now = ticks_ms();
+  const bool dbl = now - last_click_time < static_cast<std::uint64_t>(DOUBLE_CLICK_MS) &&
+                   last_click_tile == t;
+  last_click_time = now;
+  last_click_tile = t;
+  if (dbl && in_map(t.col, t.row) && !is_solid_class(world_map()[t.row][t.col])) {
+    auto_walk_path = bfs_path(player.col, player.row, t.col, t.row, occupied, 120);
+    return true;
+  }
+  // 10–12. Floor items, corpses, blows.
+  if (pick_up_from_floor(t)) return true;
+  if (try_loot(p, t)) return true;
+  if (!try_attack(t.col, t.row)) show_tooltip("Fuera de rango");
+  return true;
+}
+
+void Game::right_click(gfx::Point p) {
+  if (p.x >= panel_x) {
+    use_inventory_item(p);
+    return;
+  }
+  if (!in_game_view(p)) return;
+  const Tile t = *clicked_tile(p);
+  for (const auto& r : rats)
+    if (r->alive && r->col == t.col && r->row == t.row) {
+      show_tooltip("Rata\nHP: " + format_int(r->hp) + "/" + format_int(r->HP_MAX()));
+      return;
+    }
+  for (const RatCorpse& c : corpses)
+    if (c.col == t.col && c.row == t.row) {
+      show_tooltip(std::string("Cuerpo\n") +
+                   (c.looted ? std::string("(saqueado)") : format_int(c.gold) + " oro"));
+      return;
+    }
+  if (in_map(t.col, t.row)) {
+    const int cls = world_map()[t.row][t.col];
+    show_tooltip(cls >= 0 && cls < NUM_TILE_CLASSES ? std::string(TILE_NAMES[cls]) : "?");
+  }
+}
+
+void Game::inspect_at(gfx::Point p) {
+  std::vector<std::string> lines;
+  if (in_game_view(p)) {
+    const Tile t = *clicked_tile(p);
+    auto on = [&](const auto& c) { return c->alive && c->col == t.col && c->row == t.row; };
+    auto rat = std::find_if(rats.begin(), rats.end(), on);
+    auto orc = std::find_if(orcs.begin(), orcs.end(), on);
+    auto corpse = std::find_if(corpses.begin(), corpses.end(),
+                               [&](const RatCorpse& c) { return c.col == t.col && c.row == t.row; });
+    if (rat != rats.end()) {
+      lines = {"Rata (viva)", "Criatura pequeña y agresiva.",
+               "HP: " + format_int((*rat)->hp) + "/" + format_int((*rat)->HP_MAX()),
+               "Ataque: " + format_int((*rat)->ATK_DMG()), "Tipo: Enemigo"};
+    } else if (orc != orcs.end()) {
+      lines = {"Orco (vivo)", "Guerrero brutal de las sombras.",
+               "HP: " + format_int((*orc)->hp) + "/" + format_int((*orc)->HP_MAX()),
+               "Ataque: " + format_int((*orc)->ATK_DMG()), "Tipo: Enemigo"};
+    } else if (corpse != corpses.end()) {
+      lines = {"Cadáver", "Restos de una criatura derrotada.",
+               corpse->looted ? std::string("Ya saqueado.") : "Oro: " + format_int(corpse->gold)};
+    } else if (auto floor = inspect_floor_item(t)) {
+      lines = {*floor};
+    } else if (in_map(t.col, t.row)) {
+      const int cls = world_map()[t.row][t.col];
+      const bool known = cls >= 0 && cls < NUM_TILE_CLASSES;
+      lines = {known ? std::string(TILE_NAMES[cls]) : "Desconocido",
+               known ? std::string(TILE_DESC[cls]) : "Sin descripción.",
+               "Pos: (" + format_int(t.col) + "," + format_int(t.row) + ")"};
+    }
+  } else if (auto text = inspect_panel_item(p)) {
+    lines = {*text};
+  }
+  if (lines.empty()) return;
+  std::string text;
+  for (std::size_t i = 0; i < lines.size(); ++i) text += (i ? "\n" : "") + lines[i];
+  show_tooltip(text, 300);
+}
+
+}  // namespace tv
