@@ -1,0 +1,195 @@
+// One whole game frame: every phase, the composition onto the canvas and
+// the stretch of the canvas to a 1280 × 788 window, at the largest view by
+// night with a crowd in view, and at the start layout by day.
+//
+// Reports, besides the time, the heap allocations per frame (counted by
+// replacing the global allocator) and the growth of the resident set over
+// 10 000 frames.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <new>
+#include <string>
+
+#include "app/display.hpp"
+#include "engine/clock.hpp"
+#include "engine/random.hpp"
+#include "engine/save.hpp"
+#include "game/assets.hpp"
+#include "game/game.hpp"
+
+namespace {
+
+std::atomic<long> g_allocs{0};
+
+long rss_kib() {
+  std::ifstream f("/proc/self/status");
+  std::string key;
+  while (f >> key) {
+    if (key == "VmRSS:") {
+      long v = 0;
+      f >> v;
+      return v;
+    }
+    std::getline(f, key);
+  }
+  return 0;
+}
+
+struct World {
+  tv::gfx::Fonts fonts{*tv::gfx::find_monospace()};
+  tv::Assets assets = tv::load_assets(std::string(TOLVANE_SOURCE_DIR) + "/assets/");
+  tv::Display display;
+};
+
+World& world() {
+  static World w;
+  return w;
+}
+
+tv::Tile open_tile() {
+  const tv::WorldMap& m = tv::world_map();
+  for (int r = 8; r < tv::MAP_ROWS - 8; ++r)
+    for (int c = 8; c < tv::MAP_COLS - 8; ++c) {
+      bool ok = true;
+      for (int dr = -6; dr <= 6 && ok; ++dr)
+        for (int dc = -6; dc <= 6 && ok; ++dc) ok = !tv::is_solid_class(m[r + dr][c + dc]);
+      if (ok) return {c, r};
+    }
+  return {3, 3};
+}
+
+// A game at `t` with a crowd around the player.
+std::unique_ptr<tv::Game> make_game(bool crowd) {
+  World& w = world();
+  const tv::Tile t = open_tile();
+  nlohmann::json rec = tv::new_character("Bench", "M", 1);
+  rec["col"] = t.col;
+  rec["row"] = t.row;
+  tv::GameResources res{w.fonts, w.assets, {}, ""};
+  auto g = std::make_unique<tv::Game>(res, rec, "bench");
+  g->gm_mode = true;  // blows are undone: the player stays alive
+  if (crowd) {
+    g->rats.clear();
+    g->occupied.clear();
+    g->occupied.insert({g->player.col, g->player.row});
+    int k = 0;
+    auto spot = [&]() {
+      for (;;) {
+        const tv::Tile s{t.col - 6 + (k * 5) % 13, t.row - 5 + (k * 3) % 11};
+        ++k;
+        if (!g->occupied.count(s)) {
+          g->occupied.insert(s);
+          return s;
+        }
+      }
+    };
+    for (int i = 0; i < 8; ++i) {
+      const tv::Tile s = spot();
+      g->rats.push_back(std::make_unique<tv::Rat>(s.col, s.row, &w.assets.rat_spr));
+    }
+    for (auto& o : g->orcs) {
+      g->occupied.erase({o->col, o->row});
+      const tv::Tile s = spot();
+      o->col = s.col;
+      o->row = s.row;
+    }
+    for (int i = 0; i < 2 && w.assets.bichito_frames; ++i) {
+      const tv::Tile s = spot();
+      g->bichitos.push_back(std::make_unique<tv::Bichito>(s.col, s.row, &*w.assets.bichito_frames));
+    }
+    g->_bichitos_spawned = true;
+    for (auto& c : g->cows) {
+      g->occupied.erase({c->col, c->row});
+      const tv::Tile s = spot();
+      c->col = s.col;
+      c->row = s.row;
+    }
+    for (int i = 0; i < 50; ++i) g->chat.add("Mensaje de prueba número " + std::to_string(i));
+    tv::gfx::Font& f = w.fonts.font();
+    for (int i = 0; i < 4; ++i) {
+      g->floats.emplace_back("-" + std::to_string(i + 3), t.col * 32 + i * 10, t.row * 32, tv::C_DMG, f);
+      g->floats.back().timer = 1 << 30;
+      g->effects.emplace_back(t.col * 32 + 40 * i, t.row * 32 + 20);
+      g->effects.back().timer = 1 << 30;
+      g->blood_splatters.emplace_back(t.col + i - 2, t.row + 2, i % 2 == 0);
+      g->blood_splatters.back().timer = 1 << 30;
+    }
+  }
+  return g;
+}
+
+void run_frames(benchmark::State& state, bool night) {
+  World& w = world();
+  tv::reset_layout();
+  if (night) {
+    tv::layout().right_panel_w = tv::RIGHT_PANEL_W_MIN;
+    tv::layout().chat_height = tv::CHAT_HEIGHT_MIN;
+    tv::_recalc_layout();
+  }
+  SDL_SetWindowSize(w.display.window(), 1280, 788);
+  // Full night (cycle time 5000 s) or full day (100 s).
+  tv::ManualClock clock(1'700'006'400.0 + (night ? 5000 : 100), 0);
+  tv::seed_rng(7);
+  auto g = make_game(night);
+  tv::InputState st;
+  st.mouse = {400, 300};
+  tv::FrameInput in;
+  in.state = &st;
+  for (int i = 0; i < 120; ++i) {  // warm the caches
+    g->frame(in);
+    w.display.scale_display(g->canvas());
+    clock.advance(1.0 / 60);
+  }
+  long frames = 0;
+  const long allocs0 = g_allocs.load();
+  for (auto _ : state) {
+    g->frame(in);
+    w.display.scale_display(g->canvas());
+    clock.advance(1.0 / 60);
+    ++frames;
+  }
+  state.counters["allocs_per_frame"] =
+      static_cast<double>(g_allocs.load() - allocs0) / static_cast<double>(frames);
+  // Resident set growth over 10 000 more frames.
+  const long rss0 = rss_kib();
+  for (int i = 0; i < 10'000; ++i) {
+    g->frame(in);
+    w.display.scale_display(g->canvas());
+    clock.advance(1.0 / 60);
+  }
+  state.counters["rss_growth_kib_10k"] = static_cast<double>(rss_kib() - rss0);
+  tv::reset_layout();
+}
+
+void BM_FrameNightLargestView(benchmark::State& s) { run_frames(s, true); }
+void BM_FrameDayStartLayout(benchmark::State& s) { run_frames(s, false); }
+BENCHMARK(BM_FrameNightLargestView)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameDayStartLayout)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+void* operator new(std::size_t n) {
+  ++g_allocs;
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+int main(int argc, char** argv) {
+  setenv("SDL_VIDEODRIVER", "dummy", 0);
+  SDL_Init(SDL_INIT_VIDEO);
+  TTF_Init();
+  IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+  tv::init_world(std::string(TOLVANE_SOURCE_DIR) + "/assets/");
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,106 @@
+// The real program, run headless with a character file and an input script:
+// walking by keys and by a double click, then a state dump and a screenshot.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/world.hpp"
+#include "game/assets.hpp"
+#include "gfx/image.hpp"
+#include "support/game_fixture.hpp"
+
+namespace tv {
+namespace {
+
+namespace fs = std::filesystem;
+
+class HeadlessRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("tolvane_run_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  void write(const std::string& name, const std::string& text) {
+    std::ofstream(dir_ / name) << text;
+  }
+  int run(const std::string& args) {
+    const std::string cmd = std::string(TOLVANE_BINARY_DIR) + "/tolvane --headless --seed 5 " +
+                            "--asset-dir " + TOLVANE_SOURCE_DIR + "/assets/ --data-dir " +
+                            (dir_ / "data").string() + " " + args + " > " +
+                            (dir_ / "out.txt").string() + " 2>&1";
+    const int rc = std::system(cmd.c_str());
+    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  }
+  fs::path dir_;
+};
+
+TEST_F(HeadlessRun, WalksByKeysAndDoubleClickThenDumpsAndScreenshots) {
+  init_world(std::string(TOLVANE_SOURCE_DIR) + "/assets/");
+  const Tile start = testing::open_tile(10, 10);
+  write("char.json", nlohmann::json{{"name", "Tester"}, {"col", start.col}, {"row", start.row}}.dump());
+  // The player's tile centre is at canvas (430, 255) at the start layout.
+  const int tx = 430 + 3 * 32, ty = 255 + 2 * 32;
+  write("script.json", nlohmann::json{{"events",
+                                       {{{"frame", 5}, {"type", "key_down"}, {"key", "D"}},
+                                        {{"frame", 25}, {"type", "key_up"}, {"key", "D"}},
+                                        {{"frame", 60}, {"type", "mouse_down"}, {"button", "left"}, {"x", tx}, {"y", ty}},
+                                        {{"frame", 60}, {"type", "mouse_up"}, {"button", "left"}, {"x", tx}, {"y", ty}},
+                                        {{"frame", 62}, {"type", "mouse_down"}, {"button", "left"}, {"x", tx}, {"y", ty}},
+                                        {{"frame", 62}, {"type", "mouse_up"}, {"button", "left"}, {"x", tx}, {"y", ty}}}}}
+                           .dump());
+  const std::string dump = (dir_ / "state.json").string();
+  const std::string shot = (dir_ / "shot.png").string();
+  ASSERT_EQ(run("--frames 200 --time 1700006500 --character " + (dir_ / "char.json").string() +
+                " --script " + (dir_ / "script.json").string() + " --dump 199:" + dump +
+                " --screenshot 199:" + shot),
+            0);
+  std::ifstream in(dump);
+  const nlohmann::json state = nlohmann::json::parse(in);
+  // Two steps right while D was held (frames 5 and 19), then the walk.
+  EXPECT_EQ(state["player"]["col"], start.col + 2 + 3);
+  EXPECT_EQ(state["player"]["row"], start.row + 2);
+  EXPECT_TRUE(state["auto_walk_path"].empty());
+  EXPECT_EQ(state["chat"]["lines"][0]["text"].get<std::string>().substr(8), "Bienvenido, Tester!");
+  EXPECT_EQ(state["layout"]["game_width"], 780);
+
+  const gfx::Surface png = gfx::load_image(shot);
+  ASSERT_EQ(png.width(), 1040);
+  ASSERT_EQ(png.height(), 640);
+  const Assets assets = load_assets(std::string(TOLVANE_SOURCE_DIR) + "/assets/");
+  EXPECT_EQ(png.get_at(10, 100), assets.left_border.get_at(10, 100));
+  // The tile left of the player (by day, nothing over its middle).
+  const int pc = state["player"]["col"], pr = state["player"]["row"];
+  const Tile t{pc - 3, pr + 3};
+  const auto key = std::string(tile_key(world_map()[t.row][t.col], t.col, t.row));
+  EXPECT_EQ(png.get_at(430 - 3 * 32, 255 + 3 * 32), assets.tspr.at(key).get_at(16, 16));
+}
+
+TEST_F(HeadlessRun, FiveFramesGiveACanvasSizedScreenshot) {
+  const std::string shot = (dir_ / "out.png").string();
+  ASSERT_EQ(run("--frames 5 --screenshot 4:" + shot), 0);
+  const gfx::Surface png = gfx::load_image(shot);
+  EXPECT_EQ(png.width(), 1040);
+  EXPECT_EQ(png.height(), 640);
+}
+
+TEST_F(HeadlessRun, BadInputIsRefusedWithStatus2) {
+  write("bad.json", R"({"events": [{"frame": 1, "type": "key_down", "key": "NoSuchKey"}]})");
+  EXPECT_EQ(run("--frames 2 --script " + (dir_ / "bad.json").string()), 2);
+  EXPECT_EQ(run("--frames 2 --no-such-option"), 2);
+  write("notjson.json", "{");
+  EXPECT_EQ(run("--frames 2 --character " + (dir_ / "notjson.json").string()), 2);
+}
+
+}  // namespace
+}  // namespace tv
