@@ -61,9 +61,8 @@ class Painter {
       : s_(s), clip_(box(s.clip())), src_(pack(c)), blend_(mode == Paint::Blend && c.a != 255) {
     live_ = s.valid() && !clip_.empty() && !(mode == Paint::Blend && c.a == 0);
     ia_ = 255u - c.a;
-    sr_ = std::uint32_t(c.r) * c.a;
-    sg_ = std::uint32_t(c.g) * c.a;
-    sb_ = std::uint32_t(c.b) * c.a;
+    src_rb_ = ((std::uint32_t(c.r) * c.a) << 16) | (std::uint32_t(c.b) * c.a);
+    src_g_ = std::uint32_t(c.g) * c.a;
   }
 
   bool live() const { return live_; }
@@ -105,11 +104,14 @@ class Painter {
   std::uint32_t mix(std::uint32_t d) const {
     const std::uint32_t da = d >> 24;
     if (da == 255) {
-      // Opaque target: out = (s × sa + d × (255 − sa)) / 255 rounded, alpha 255.
-      const std::uint32_t r = ((sr_ + ((d >> 16) & 0xFF) * ia_) * 2 + 255) / 510;
-      const std::uint32_t g = ((sg_ + ((d >> 8) & 0xFF) * ia_) * 2 + 255) / 510;
-      const std::uint32_t b = ((sb_ + (d & 0xFF) * ia_) * 2 + 255) / 510;
-      return 0xFF000000u | (r << 16) | (g << 8) | b;
+      // Opaque target: each channel is (s × sa + d × (255 − sa)) / 255 rounded,
+      // alpha 255. Red and blue are worked side by side in one word (each
+      // lane stays below 2^16); x / 255 rounded is (x + 128 + ((x + 128) >> 8)) >> 8.
+      std::uint32_t rb = (d & 0x00FF00FFu) * ia_ + src_rb_ + 0x00800080u;
+      rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+      std::uint32_t g = ((d >> 8) & 0xFFu) * ia_ + src_g_ + 0x80u;
+      g = ((g + (g >> 8)) >> 8) & 0xFFu;
+      return 0xFF000000u | rb | (g << 8);
     }
     if (da == 0) return src_;
     return blend_pixel(d, src_);
@@ -134,7 +136,7 @@ class Painter {
   std::uint32_t src_;
   bool blend_;
   bool live_ = false;
-  std::uint32_t ia_, sr_, sg_, sb_;
+  std::uint32_t ia_, src_rb_, src_g_;  // 255 − sa; s × sa for red|blue and green
 };
 
 // Columns [l, r] of row y that lie inside the ellipse inscribed in `e` (y must

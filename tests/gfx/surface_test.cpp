@@ -32,7 +32,7 @@ TEST(Surface, MoveHandsOverEverything) {
   a.set_alpha(77);
   a.set_clip({1, 0, 2, 2});
   Surface b(std::move(a));
-  EXPECT_FALSE(a.valid());  // NOLINT(bugprone-use-after-move): moved-from state is specified
+  EXPECT_FALSE(a.valid());  // NOLINT(bugprone-use-after-move): checks the moved-from state
   EXPECT_EQ(a.width(), 0);
   EXPECT_EQ(a.get_at(1, 1), kClear);
   EXPECT_EQ(b.get_at(1, 1), kRed);
