@@ -21,6 +21,7 @@
 #include "engine/effects.hpp"
 #include "engine/item_catalogue.hpp"
 #include "engine/items.hpp"
+#include "engine/npc.hpp"
 #include "engine/orc.hpp"
 #include "engine/player.hpp"
 #include "engine/rat.hpp"
@@ -28,6 +29,7 @@
 #include "engine/world.hpp"
 #include "gfx/text.hpp"
 #include "ui/chat_box.hpp"
+#include "ui/dialog_window.hpp"
 #include "ui/drag_state.hpp"
 #include "ui/right_panel.hpp"
 #include "ui/events.hpp"
@@ -86,6 +88,7 @@ class Game {
   RightPanel panel;
   int gold = 0;
 
+  std::vector<NPC> npcs;
   std::vector<std::unique_ptr<Rat>> rats;
   std::vector<std::unique_ptr<Orc>> orcs;
   std::vector<std::unique_ptr<Bichito>> bichitos;
@@ -103,6 +106,7 @@ class Game {
   OccupiedSet occupied;
   ChatBox chat;
   DragState drag;
+  DialogWindow dialog_win;
 
   std::vector<Tile> auto_walk_path;
   std::uint64_t last_click_time = 0;

@@ -30,6 +30,7 @@ void Game::draw_frame() {
     for (const auto& b : bichitos) b->draw(gs, cam_x, cam_y, &font, &player);
     for (const auto& c : cows) c->draw(gs, cam_x, cam_y, &font, nullptr);
   }
+  for (const NPC& n : npcs) n.draw(gs, cam_x, cam_y, font);
   for (const AttackEffect& e : effects) e.draw(gs, cam_x, cam_y);
   for (const HealEffect& h : heal_effects) h.draw(gs, cam_x, cam_y);
   for (const FloatingText& f : floats) f.draw(gs, cam_x, cam_y);

@@ -66,12 +66,13 @@ FrameOutcome Game::frame(const FrameInput& in) {
     if (out != FrameOutcome::Continue) return out;
   }
 
-  // 7. Held movement keys and walking.
+  // 7. Held movement keys and walking (a window in front does not stop them).
   if (!chat.active()) held_movement(st);
 
   // 8. The player, the fog around it.
   player.update();
   update_fog(player.col, player.row);
+  for (NPC& n : npcs) n.update(std::make_pair(player.col, player.row));
 
   // 9. Offline, this client runs the world.
   _is_world_host = true;

@@ -46,6 +46,25 @@ StepResult InputChain::revive(Game& g, const InputEvent& e, const InputState&) {
   return StepResult::Claimed;
 }
 
+StepResult InputChain::dialog_click(Game& g, const InputEvent& e, const InputState&) {
+  if (!g.dialog_win.active || !is_press(e, kButtonLeft)) return StepResult::Pass;
+  // Buying and selling open their own windows; until they exist the
+  // conversation simply ends.
+  g.dialog_win.handle_click(e.pos);
+  return StepResult::Claimed;
+}
+
+StepResult InputChain::escape_closes(Game& g, const InputEvent& e, const InputState&) {
+  if (e.type != EventType::KeyDown || e.key != SDLK_ESCAPE || !g.dialog_win.active)
+    return StepResult::Pass;
+  g.dialog_win.close();
+  return StepResult::Claimed;
+}
+
+StepResult InputChain::modal_claims(Game& g, const InputEvent& e, const InputState&) {
+  return g.dialog_win.active ? StepResult::Claimed : StepResult::Pass;
+}
+
 StepResult InputChain::wheel(Game& g, const InputEvent& e, const InputState&) {
   if (e.type == EventType::Wheel) g.chat.handle_scroll(e);
   return StepResult::Pass;
@@ -144,11 +163,12 @@ StepResult InputChain::right_click(Game& g, const InputEvent& e, const InputStat
 }
 
 // The chain, in order.
-const std::array<InputChain::Step, 13>& InputChain::steps() {
-  static const std::array<Step, 13> chain = {
-      &window_close, &revive,   &wheel,        &border_press, &border_release,
-      &border_motion, &drag_motion, &keys,     &chat_box,     &drag_release,
-      &inspect,      &left_click, &right_click,
+const std::array<InputChain::Step, 16>& InputChain::steps() {
+  static const std::array<Step, 16> chain = {
+      &window_close,  &revive,      &dialog_click, &escape_closes, &wheel,
+      &modal_claims,  &border_press, &border_release, &border_motion, &drag_motion,
+      &keys,          &chat_box,    &drag_release, &inspect,       &left_click,
+      &right_click,
   };
   return chain;
 }
@@ -176,6 +196,13 @@ void Game::run_chat_command(const std::string& line) {
   if (find_spell(cmd)) {
     cast_spell(cmd);
   } else if (cmd == "hola") {
+    for (NPC& n : npcs) {
+      if (std::abs(n.col - player.col) + std::abs(n.row - player.row) <= 3) {
+        dialog_win.open(n);
+        chat.add("Hablás con " + n.name + ".", Color(255, 220, 50));
+        return;
+      }
+    }
     chat.add("No hay nadie cerca para hablar.", Color(130, 130, 130));
   } else if (cmd == "dia" && gm_mode) {
     gm_force_time(0.0);

@@ -14,10 +14,13 @@ enum class StepResult { Pass, Claimed, Leave, Quit };
 
 struct InputChain {
   using Step = StepResult (*)(Game&, const InputEvent&, const InputState&);
-  static const std::array<Step, 13>& steps();
+  static const std::array<Step, 16>& steps();
 
   static StepResult window_close(Game& g, const InputEvent& e, const InputState& st);
   static StepResult revive(Game& g, const InputEvent& e, const InputState& st);
+  static StepResult dialog_click(Game& g, const InputEvent& e, const InputState& st);
+  static StepResult escape_closes(Game& g, const InputEvent& e, const InputState& st);
+  static StepResult modal_claims(Game& g, const InputEvent& e, const InputState& st);
   static StepResult wheel(Game& g, const InputEvent& e, const InputState& st);
   static StepResult border_press(Game& g, const InputEvent& e, const InputState& st);
   static StepResult border_release(Game& g, const InputEvent& e, const InputState& st);

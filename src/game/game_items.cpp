@@ -238,6 +238,7 @@ void Game::draw_floor_items(gfx::Surface& gs) {
 void Game::draw_panel_layers() {
   panel.draw(logical, panel_stats());
   panel.draw_bag_windows(logical);
+  dialog_win.draw(logical, mouse);
   drag.draw(logical, res.fonts.font());
 }
 
@@ -246,7 +247,7 @@ nlohmann::json Game::windows_json() const {
   for (const OpenBag& b : panel.open_bags)
     bags.push_back({{"inv_slot", b.inv_slot}, {"minimized", b.minimized}});
   return {{"bags", bags}, {"inventory_minimized", panel.inv_minimized},
-          {"chat_input", chat.active()}, {"tooltip", tooltip.has_value()},
+          {"chat_input", chat.active()}, {"dialog", dialog_win.active}, {"tooltip", tooltip.has_value()},
           {"dragging", drag.active()}};
 }
 

@@ -7,6 +7,7 @@
 #include "engine/save.hpp"
 #include "game/assets.hpp"
 #include "game/game.hpp"
+#include "game/merchant.hpp"
 #include "game/placement.hpp"
 
 namespace tv {
@@ -36,7 +37,8 @@ Game::Game(GameResources r, nlohmann::json data, std::string account)
       account_name(std::move(account)),
       player(3, 3),
       panel(r.fonts.font()),
-      chat(r.fonts.font()) {
+      chat(r.fonts.font()),
+      dialog_win(r.fonts.font(), r.fonts.font_big()) {
   if (!char_data.is_object()) char_data = nlohmann::json::object();
   setup();
 }
@@ -57,6 +59,10 @@ void Game::setup() {
 
   // 2. The item catalogue.
   item_reg = build_item_catalogue(res.fonts.font(), res.assets.casco_spr);
+
+  // 3. The merchant.
+  npcs.clear();
+  npcs.push_back(make_merchant());
 
   // 4–5. The player with the character's colour, then the record.
   player = Player(3, 3, tinted_sprites(res.assets, record_int(char_data, "color_idx", 0)));
@@ -79,6 +85,7 @@ void Game::setup() {
   // 8. The occupied set: the player and the NPCs.
   occupied.clear();
   occupied.insert(Tile{player.col, player.row});
+  for (const NPC& n : npcs) occupied.insert(Tile{n.col, n.row});
 
   // 9. Name and game-master eligibility.
   auto name_it = char_data.find("name");

@@ -25,7 +25,7 @@ TEST_F(GameLoop, SetupWritesWelcomeLinesAndPlacesCreaturesAwayFromThePlayer) {
   for (const auto& r : g.rats) EXPECT_TRUE(far(*r));
   for (const auto& o : g.orcs) EXPECT_TRUE(far(*o));
   for (const auto& c : g.cows) EXPECT_TRUE(far(*c));
-  EXPECT_EQ(g.occupied.size(), 11u);
+  EXPECT_EQ(g.occupied.size(), 12u);  // player, merchant, 10 creatures
   EXPECT_EQ(g.item_reg.size(), 17u);
 }
 
@@ -361,6 +361,51 @@ TEST_F(GameLoop, SaveKeepsCarriedKeysAndMergesTheRest) {
   EXPECT_EQ(out["xp"], 9);
   EXPECT_EQ(out["inventory"].size(), 12u);
   EXPECT_TRUE(out["fog_explored"].is_array());
+}
+
+}  // namespace
+}  // namespace tv::testing
+
+namespace tv::testing {
+namespace {
+
+TEST_F(GameLoop, HolaNearTheMerchantOpensHisDialogAndEscClosesItFirst) {
+  // A walkable tile two steps from the merchant.
+  std::optional<Tile> near;
+  for (const Tile t : {Tile{77, 10}, Tile{73, 10}, Tile{75, 12}, Tile{75, 8}, Tile{76, 11}})
+    if (!is_solid_class(world_map()[t.row][t.col])) {
+      near = t;
+      break;
+    }
+  ASSERT_TRUE(near);
+  Game& g = start(near);
+  ASSERT_EQ(g.npcs.size(), 1u);
+  EXPECT_TRUE(g.occupied.count(Tile{75, 10}));
+  step({InputEvent::key_down(SDLK_RETURN)});
+  std::vector<InputEvent> typed;
+  for (char c : std::string("hola")) typed.push_back(InputEvent::key_down(c, std::string(1, c)));
+  step(typed);
+  step({InputEvent::key_down(SDLK_RETURN)});
+  EXPECT_TRUE(g.dialog_win.active);
+  EXPECT_TRUE(chat_has("Hablás con Aldric."));
+  // While the dialog is open, C does nothing and ESC closes it; then ESC leaves.
+  EXPECT_EQ(step({InputEvent::key_down(SDLK_ESCAPE)}), FrameOutcome::Continue);
+  EXPECT_FALSE(g.dialog_win.active);
+  EXPECT_EQ(step({InputEvent::key_down(SDLK_ESCAPE)}), FrameOutcome::Leave);
+}
+
+TEST_F(GameLoop, MerchantFacesAPlayerNextToHim) {
+  Game& g = start();
+  NPC& m = g.npcs[0];
+  struct Case {
+    int dc, dr;
+    const char* facing;
+  };
+  for (const Case& c : {Case{1, 1, "derecha"}, Case{0, -1, "espalda"}, Case{-1, 0, "izquierda"},
+                        Case{0, 1, "frente"}}) {
+    m.update(std::make_pair(m.col + c.dc, m.row + c.dr));
+    EXPECT_EQ(m._facing, c.facing);
+  }
 }
 
 }  // namespace

@@ -82,6 +82,7 @@ class GameFixture : public ::testing::Test {
       game_->cows.clear();
       game_->occupied.clear();
       game_->occupied.insert(Tile{game_->player.col, game_->player.row});
+      for (const NPC& n : game_->npcs) game_->occupied.insert(Tile{n.col, n.row});
     }
     return *game_;
   }
