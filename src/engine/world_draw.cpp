@@ -44,6 +44,23 @@ int key_index(int tile_class, int col, int row) {
 
 constexpr gfx::Color kMissingTile{50, 50, 50};
 
+// Whether blending the picture changes nothing but copying: every pixel
+// opaque and no whole-surface opacity.
+bool fully_opaque(const gfx::Surface& s) {
+  if (s.alpha() != 255) return false;
+  std::uint32_t all = 0xFFFFFFFFu;
+  for (int y = 0; y < s.height(); ++y) {
+    const std::uint32_t* row = s.row(y);
+    for (int x = 0; x < s.width(); ++x) all &= row[x];
+  }
+  return (all >> 24) == 0xFF;
+}
+
+struct TilePicture {
+  const gfx::Surface* pic = nullptr;
+  bool opaque = false;
+};
+
 }  // namespace
 
 std::string_view tile_key(int tile_class, int col, int row) {
@@ -51,11 +68,13 @@ std::string_view tile_key(int tile_class, int col, int row) {
 }
 
 void draw_map(gfx::Surface& surface, int cam_x, int cam_y, const TileSprites& tspr) {
-  // Look each key up once per frame rather than once per cell.
-  std::array<const gfx::Surface*, kNumKeys + 1> pics{};
+  // Look each key up once per frame rather than once per cell. Opaque
+  // pictures (all tiles, as loaded) are copied rather than blended.
+  std::array<TilePicture, kNumKeys + 1> pics{};
   for (int k = 0; k < kNumKeys; ++k) {
     auto it = tspr.find(std::string(kKeyNames[static_cast<std::size_t>(k)]));
-    if (it != tspr.end() && it->second.valid()) pics[static_cast<std::size_t>(k)] = &it->second;
+    if (it != tspr.end() && it->second.valid())
+      pics[static_cast<std::size_t>(k)] = TilePicture{&it->second, fully_opaque(it->second)};
   }
 
   // The view size is read now: the player may have dragged a border.
@@ -69,9 +88,11 @@ void draw_map(gfx::Surface& surface, int cam_x, int cam_y, const TileSprites& ts
   for (int row = first_row; row < end_row; ++row) {
     for (int col = first_col; col < end_col; ++col) {
       const gfx::Point at{col * TILE_SIZE - cam_x, row * TILE_SIZE - cam_y};
-      const gfx::Surface* pic = pics[static_cast<std::size_t>(key_index(map[row][col], col, row))];
-      if (pic)
-        gfx::blit(surface, *pic, at);
+      const TilePicture& t = pics[static_cast<std::size_t>(key_index(map[row][col], col, row))];
+      if (t.opaque)
+        gfx::blit_replace(surface, *t.pic, at);
+      else if (t.pic)
+        gfx::blit(surface, *t.pic, at);
       else
         surface.fill(kMissingTile, gfx::Rect{at.x, at.y, TILE_SIZE, TILE_SIZE});
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/numbers.hpp"
 #include "engine/world.hpp"
@@ -88,34 +89,63 @@ const gfx::Surface& light_surface(std::string_view direction) {
 
 namespace {
 
-// Blending black at opacity a over an opaque channel value v gives
-// round(v × (255 − a) / 255), exactly what the ordinary transparency blend
-// yields for an opaque target. The division by 255 with rounding is done
-// without dividing so that the loops below vectorise.
-inline std::uint32_t scale255(std::uint32_t p) { return (p + 128 + ((p + 128) >> 8)) >> 8; }
+// Blending black at opacity a over an opaque target keeps each colour
+// channel v as round(v × k / 255) with k = 255 − a, exactly what the
+// ordinary transparency blend gives. The factor k comes per byte (the
+// opacity byte gets 255, which keeps it at 255) so that one byte loop in
+// 16-bit arithmetic serves every channel and vectorises.
+void darken_opaque(std::uint32_t* px, const std::uint32_t* keep, int n) {
+  auto* b = reinterpret_cast<std::uint8_t*>(px);
+  const auto* k = reinterpret_cast<const std::uint8_t*>(keep);
+  const int bytes = 4 * n;
+  for (int i = 0; i < bytes; ++i) {
+    // Rounded division by 255 without dividing: exact for 0 <= p <= 65025.
+    const std::uint16_t p = static_cast<std::uint16_t>(b[i] * k[i] + 128);
+    b[i] = static_cast<std::uint8_t>((p + (p >> 8)) >> 8);
+  }
+}
 
-inline std::uint32_t darken_opaque(std::uint32_t d, std::uint32_t keep) {
-  return 0xFF000000u | (scale255(((d >> 16) & 0xFF) * keep) << 16) |
-         (scale255(((d >> 8) & 0xFF) * keep) << 8) | scale255((d & 0xFF) * keep);
+// The per-byte factors of one pixel darkened by black at opacity a.
+constexpr std::uint32_t keep_word(std::uint32_t a) {
+  const std::uint32_t k = 255 - a;
+  return 0xFF000000u | (k << 16) | (k << 8) | k;
+}
+
+bool all_opaque(const std::uint32_t* px, int n) {
+  std::uint32_t all = 0xFFFFFFFFu;
+  for (int i = 0; i < n; ++i) all &= px[i];
+  return (all >> 24) == 0xFF;
 }
 
 // Black at opacity `a` over any target pixel (the ordinary blend).
-inline std::uint32_t darken_any(std::uint32_t d, std::uint32_t a) {
-  if ((d >> 24) == 0xFF) return darken_opaque(d, 255 - a);
+std::uint32_t darken_any(std::uint32_t d, std::uint32_t a) {
+  if (a == 0) return d;
   return gfx::blend_pixel(d, a << 24);
 }
 
-// The even veil over pixels [x0, x1) of one row.
-void veil_span(std::uint32_t* row, int x0, int x1, std::uint32_t a) {
-  if (x1 <= x0) return;
-  std::uint32_t all = 0xFFFFFFFFu;
-  for (int x = x0; x < x1; ++x) all &= row[x];
-  if ((all >> 24) == 0xFF) {
-    const std::uint32_t keep = 255 - a;
-    for (int x = x0; x < x1; ++x) row[x] = darken_opaque(row[x], keep);
-  } else {
-    for (int x = x0; x < x1; ++x) row[x] = darken_any(row[x], a);
+// Darkens n pixels, pixel i by black at opacity alpha_of(i); `keep` holds
+// the matching factors for the opaque path.
+template <typename AlphaOf>
+void darken_span(std::uint32_t* px, int n, const std::uint32_t* keep, AlphaOf alpha_of) {
+  if (n <= 0) return;
+  if (all_opaque(px, n)) {
+    darken_opaque(px, keep, n);
+    return;
   }
+  for (int i = 0; i < n; ++i) px[i] = darken_any(px[i], alpha_of(i));
+}
+
+// Per-frame work buffers, kept between frames and grown only when the view
+// gets wider.
+struct DarknessScratch {
+  std::vector<std::uint32_t> veil_keep;   // the even veil's factors, one per pixel
+  std::vector<std::uint32_t> light_keep;  // one row of the light's factors
+  std::uint32_t veil_alpha = 256;         // the opacity veil_keep was filled for
+};
+
+DarknessScratch& darkness_scratch() {
+  static DarknessScratch s;
+  return s;
 }
 
 }  // namespace
@@ -132,12 +162,22 @@ void draw_darkness(gfx::Surface& surface, double visual_x, double visual_y,
   // (saturating at 0), blended over the target. It is computed pixel by
   // pixel straight onto the target, with no overlay picture in between.
   const gfx::Rect clip = surface.clip();
+  if (clip.empty()) return;
   const std::uint32_t ua = static_cast<std::uint32_t>(a);
+  DarknessScratch& s = darkness_scratch();
+  const auto width = static_cast<std::size_t>(surface.width());
+  if (s.veil_keep.size() < width || s.veil_alpha != ua) {
+    s.veil_keep.assign(std::max(width, s.veil_keep.size()), keep_word(ua));
+    s.veil_alpha = ua;
+  }
+  const std::uint32_t* veil_keep = s.veil_keep.data();
+  auto veil = [ua](int) { return ua; };
 
   gfx::Rect lit{};  // where the light picture lands, inside the clip
   const gfx::Surface* light = nullptr;
   int lx = 0, ly = 0;
   std::array<std::uint8_t, 256> overlay_alpha{};  // erase value → overlay opacity
+  std::array<std::uint32_t, 256> overlay_keep{};  // erase value → factors
   if (a > 30) {
     light = &light_surface(direction);
     const int px = trunc_int(visual_x) - cam_x + TILE_SIZE / 2;
@@ -149,25 +189,26 @@ void draw_darkness(gfx::Surface& surface, double visual_x, double visual_y,
     const int m = trunc_int(255 * std::min(1.0, 1.5 * d));
     for (int e = 0; e < 256; ++e) {
       const int scaled = (e * m + 127) / 255;
-      overlay_alpha[static_cast<std::size_t>(e)] =
-          static_cast<std::uint8_t>(std::max(0, a - scaled));
+      const auto oa = static_cast<std::uint8_t>(std::max(0, a - scaled));
+      overlay_alpha[static_cast<std::size_t>(e)] = oa;
+      overlay_keep[static_cast<std::size_t>(e)] = keep_word(oa);
     }
+    if (s.light_keep.size() < static_cast<std::size_t>(lit.w))
+      s.light_keep.resize(static_cast<std::size_t>(light->width()));
   }
 
   for (int y = clip.y; y < clip.bottom(); ++y) {
     std::uint32_t* row = surface.row(y);
     if (lit.empty() || y < lit.y || y >= lit.bottom()) {
-      veil_span(row, clip.x, clip.right(), ua);
+      darken_span(row + clip.x, clip.w, veil_keep, veil);
       continue;
     }
-    veil_span(row, clip.x, lit.x, ua);
+    darken_span(row + clip.x, lit.x - clip.x, veil_keep, veil);
     const std::uint32_t* src = light->row(y - ly) + (lit.x - lx);
-    std::uint32_t* dst = row + lit.x;
-    for (int i = 0; i < lit.w; ++i) {
-      const std::uint32_t oa = overlay_alpha[src[i] >> 24];
-      if (oa != 0) dst[i] = darken_any(dst[i], oa);
-    }
-    veil_span(row, lit.right(), clip.right(), ua);
+    std::uint32_t* keep = s.light_keep.data();
+    for (int i = 0; i < lit.w; ++i) keep[i] = overlay_keep[src[i] >> 24];
+    darken_span(row + lit.x, lit.w, keep, [&](int i) { return overlay_alpha[src[i] >> 24]; });
+    darken_span(row + lit.right(), clip.right() - lit.right(), veil_keep, veil);
   }
 }
 
