@@ -1,0 +1,183 @@
+#pragma once
+// The column on the right of the screen and the owner of everything the
+// character carries: 12 inventory slots, 8 equipment slots and the open bag
+// windows. It draws name, level, the three vitals bars, the equipment, the
+// carried weight, the inventory grid and the four menu buttons, and records
+// every hit rectangle while drawing, so clicks are judged against what the
+// last frame showed. Positions follow the live layout: the panel's left
+// edge is LEFT_BORDER_W + GAME_WIDTH and its width RIGHT_PANEL_W.
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/constants.hpp"
+#include "engine/items.hpp"
+#include "gfx/surface.hpp"
+#include "gfx/text.hpp"
+
+namespace tv {
+
+// The eight equipment slots, in EQUIP_SLOTS order, addressed by label.
+class Equipment {
+ public:
+  static constexpr std::size_t SIZE = EQUIP_SLOTS.size();
+
+  // The slot of a label of EQUIP_SLOTS, or nullptr for any other word.
+  ItemRef* find(std::string_view label);
+  const ItemRef* find(std::string_view label) const;
+  // The item in that slot (nullptr when empty or not a slot label).
+  ItemRef get(std::string_view label) const;
+  // Puts `item` into the slot; false (and nothing changes) for a word that
+  // is not a slot label.
+  bool set(std::string_view label, ItemRef item);
+
+  // By position in EQUIP_SLOTS.
+  ItemRef& at(std::size_t i) { return slots_.at(i); }
+  const ItemRef& at(std::size_t i) const { return slots_.at(i); }
+  static std::string_view label(std::size_t i) { return EQUIP_SLOTS.at(i).label; }
+  std::size_t size() const { return SIZE; }
+  auto begin() { return slots_.begin(); }
+  auto end() { return slots_.end(); }
+  auto begin() const { return slots_.begin(); }
+  auto end() const { return slots_.end(); }
+
+ private:
+  std::array<ItemRef, SIZE> slots_{};
+};
+
+// One bag window on screen. Its place and title number come from its
+// position in RightPanel::open_bags.
+struct OpenBag {
+  ItemRef bag;        // the bag shown (kept alive by the window)
+  int inv_slot = -1;  // the inventory slot it was opened from
+  bool minimized = false;
+  ItemRef parent;  // always empty
+  // The bag's own slot list (its _bag_contents): changes through the window
+  // are changes to the bag. At least BAG_SIZE long.
+  std::vector<ItemRef>& contents() const { return ensure_bag_contents(*bag); }
+};
+
+struct MenuButton {
+  gfx::Rect rect;
+  std::string action;  // "monsters", "hotkeys", "charsheet", "quit"
+};
+
+// What the panel shows of the character.
+struct PanelStats {
+  std::string name;
+  int level = 1;
+  int hp = 0, max_hp = 0;
+  int mana = 0, max_mana = 0;
+  int xp = 0, xp_next = 0;
+};
+
+// The vitals bar (also used by the character sheet, without the middle
+// line): frame, trough, fill of width int(w × v / m) (not capped), highlight
+// and shadow bands, and the label with a black shadow.
+void draw_bar(gfx::Surface& dst, gfx::Font& font, gfx::Rect r, double v, double m, gfx::Color c,
+              std::string_view label, bool middle_line = true);
+
+// How a coin stack of q coins is drawn in an inventory slot: up to 5 loose
+// coins, else a pile of layers.
+struct CoinPileShape {
+  int coins = 0;       // loose coins (0 for a pile)
+  int radius = 0;      // of each loose coin
+  int layers = 0;      // layers of the pile (0 for loose coins)
+  int base_width = 0;  // width of the bottom layer
+  int base_dy = 0;     // bottom layer's centre below the slot centre
+};
+CoinPileShape coin_pile_shape(int q);
+// Draws the coins of `coin_name` for quantity q in the 40 × 40 slot at (sx, sy).
+void draw_coin_pile(gfx::Surface& dst, std::string_view coin_name, int q, int sx, int sy);
+
+class RightPanel {
+ public:
+  static constexpr int INV_SLOTS = INV_ROWS * INV_COLS;  // 12
+  static constexpr int BAG_SLOTS = BAG_SIZE;             // 12
+  static constexpr int BAG_COLS = 4;
+  static constexpr int BAG_ROWS = 3;
+  static constexpr int BAG_S = 32;
+  static constexpr int BAG_GAP = 3;
+  static constexpr int BAG_W = BAG_COLS * (BAG_S + BAG_GAP) + 10;  // 150
+  static constexpr int BAG_H = BAG_ROWS * (BAG_S + BAG_GAP) + 28;  // 133
+
+  // `font` (the 12-px font) must outlive the panel.
+  explicit RightPanel(gfx::Font& font);
+
+  gfx::Font& font;
+  // INV_SLOTS entries (nullptr = empty). Every rule here looks at the first
+  // INV_SLOTS only.
+  std::vector<ItemRef> inv;
+  Equipment equip;
+  std::vector<OpenBag> open_bags;
+  bool inv_minimized = false;
+
+  // Layout of the last draw.
+  std::array<std::optional<gfx::Rect>, Equipment::SIZE> _equip_rects{};  // EQUIP_SLOTS order
+  int _inv_y = 400;
+  std::optional<gfx::Rect> _inv_toggle_rect;
+  std::vector<MenuButton> _menu_btns;
+
+  // The panel's left edge in the current layout.
+  static int panel_x();
+
+  // Puts `qty` units of `item` into the inventory and returns what did not
+  // fit. A stackable item first fills same-named stacks up to its stack_max
+  // in slot order, then starts new stacks (new copies, never `item` itself)
+  // in the lowest empty slots. A non-stackable item goes itself into the
+  // lowest empty slot (0 returned) or stays out (`qty` returned).
+  int add_to_inv(const ItemRef& item, int qty = 1);
+  // Carried weight in kg: inventory items × their quantity plus the plain
+  // weight of each equipped item; bag contents weigh nothing.
+  double _calc_weight() const;
+  // "Peso: 12.5/100 kg" and whether it shows in the warning colour (above
+  // 80 % of the limit).
+  std::string weight_text() const;
+  bool weight_warning() const;
+
+  // The 12 inventory slot rectangles for the grid at panel edge `px` and top
+  // _inv_y; none while the inventory is minimized.
+  std::vector<gfx::Rect> inv_rects(int px) const;
+  // The rectangle drawn for an equipment slot at the last draw, or nothing.
+  std::optional<gfx::Rect> equip_rect(std::string_view label, int px = 0) const;
+  // Bag window bi (position in open_bags), anchored to the game view's
+  // right edge, and its 12 slot rectangles (none while minimized).
+  gfx::Rect bag_window_rect(int bi) const;
+  std::vector<gfx::Rect> bag_slot_rects(int bi) const;
+  // The action of the menu button under `p`, or nothing.
+  std::optional<std::string> handle_menu_click(gfx::Point p) const;
+  // A left press on the inventory heading flips inv_minimized; true if hit.
+  bool handle_inv_toggle(gfx::Point p);
+  // A left press on the bag windows' buttons (close, minimize, expand);
+  // true when one was hit. Later windows move up when one closes.
+  bool handle_bag_click(gfx::Point p);
+
+  // Opens the window of the "Mochila" in inventory slot `slot`: gives the
+  // bag its slots if it has none, and appends a window unless one already
+  // shows this very bag. True when a window was opened (the game then writes
+  // "Abriste una mochila." in grey).
+  bool open_bag(int slot);
+  void close_bag(int bi);
+  // "Mochila {n}" ("Mochila {n} [+]" while minimized), n = bi + 1.
+  std::string bag_window_title(int bi) const;
+  // Position in open_bags of the window showing `bag`, or -1.
+  int open_bag_index(const Item* bag) const;
+
+  // The panel, recording every hit rectangle.
+  void draw(gfx::Surface& canvas, const PanelStats& st);
+  // The open bag windows, in list order.
+  void draw_bag_windows(gfx::Surface& canvas);
+
+ private:
+  void draw_equipment(gfx::Surface& canvas, int px, int w);
+  void draw_inventory(gfx::Surface& canvas, int px, int w);
+  void draw_menu(gfx::Surface& canvas, int px, int w);
+  void text_centered(gfx::Surface& canvas, std::string_view text, gfx::Color c, int x0, int w,
+                     int y);
+};
+
+}  // namespace tv
