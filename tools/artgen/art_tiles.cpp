@@ -54,11 +54,11 @@ GrassPalette grass_palette(int kind) {
   // The two grasses lie side by side all over the map, so they share their
   // ground colours closely; the green grass is a touch brighter and lusher.
   if (kind == 3)
-    return GrassPalette{{{40, 94, 36}, {47, 106, 42}, {54, 117, 47}, {61, 126, 52}, {70, 136, 58}},
-                        {30, 74, 30},
-                        {46, 104, 40},
-                        {80, 148, 62},
-                        {124, 184, 90}};
+    return GrassPalette{{{38, 90, 35}, {44, 100, 39}, {50, 110, 43}, {57, 118, 47}, {66, 128, 53}},
+                        {30, 72, 30},
+                        {44, 98, 40},
+                        {78, 142, 60},
+                        {118, 176, 84}};
   return GrassPalette{{{36, 86, 34}, {42, 96, 38}, {48, 106, 42}, {55, 114, 46}, {64, 124, 52}},
                       {28, 68, 28},
                       {42, 92, 38},
@@ -89,8 +89,9 @@ void grass_into(Surface& s, int kind) {
   const std::uint32_t seed = kind == 3 ? 303 : 100;
   for (int y = 0; y < T; ++y)
     for (int x = 0; x < T; ++x) {
-      const int v = vnoise(x, y, 16, seed) / 2 + vnoise(x, y, 4, seed + 1) / 4 + 32 +
-                    jitter(x, y, seed + 2, 40);
+      // Mostly fine grain: broad patches would repeat visibly tile after tile.
+      const int v = vnoise(x, y, 16, seed) / 6 + vnoise(x, y, 4, seed + 1) / 3 + 64 +
+                    jitter(x, y, seed + 2, 44);
       put(s, x, y, pick(p.ground, v));
     }
   Rng r(seed + 7);
@@ -101,8 +102,8 @@ void grass_into(Surface& s, int kind) {
   }
   if (kind == 3) {
     // A few small flowers.
-    const Color petals[2] = {{236, 222, 120}, {226, 226, 240}};
-    for (int i = 0; i < 3; ++i) {
+    const Color petals[2] = {{214, 206, 116}, {206, 210, 220}};
+    for (int i = 0; i < 2; ++i) {
       const int x = r.range(0, T - 1), y = r.range(0, T - 1);
       const Color c = petals[i % 2];
       put_wrap(s, x, y - 1, c);
@@ -187,7 +188,7 @@ Surface grass_tile(int kind) {
 
 Surface water_tile(int phase) {
   Surface s(T, T);
-  const int lift = phase == 0 ? 0 : 18;
+  const int lift = phase == 0 ? 0 : 13;
   const std::vector<Color> pal = {{20, 62, 146}, {26, 72, 160}, {32, 82, 172}, {40, 94, 184}};
   for (int y = 0; y < T; ++y)
     for (int x = 0; x < T; ++x) {
@@ -363,20 +364,20 @@ Surface road_tile() {
     }
   // Pebbles: a light top, a dark underside.
   Rng r(64);
-  for (int i = 0; i < 9; ++i) {
+  for (int i = 0; i < 6; ++i) {
     const int x = r.range(0, T - 1), y = r.range(0, T - 1);
     const bool big = r.chance(1, 3);
-    const Color c = r.chance(1, 2) ? Color(178, 164, 144) : Color(150, 136, 118);
-    put_wrap(s, x, y, shade(c, 20));
+    const Color c = r.chance(1, 2) ? Color(170, 146, 112) : Color(152, 128, 96);
+    put_wrap(s, x, y, shade(c, 12));
     put_wrap(s, x + 1, y, c);
     if (big) {
       put_wrap(s, x, y + 1, c);
       put_wrap(s, x + 1, y + 1, shade(c, -24));
-      put_wrap(s, x, y + 2, Color(96, 70, 40));
-      put_wrap(s, x + 1, y + 2, Color(96, 70, 40));
+      put_wrap(s, x, y + 2, Color(112, 82, 46));
+      put_wrap(s, x + 1, y + 2, Color(112, 82, 46));
     } else {
-      put_wrap(s, x, y + 1, Color(100, 74, 42));
-      put_wrap(s, x + 1, y + 1, Color(100, 74, 42));
+      put_wrap(s, x, y + 1, Color(116, 86, 48));
+      put_wrap(s, x + 1, y + 1, Color(116, 86, 48));
     }
   }
   return s;
