@@ -10,6 +10,9 @@
 #include <SDL_ttf.h>
 #include <benchmark/benchmark.h>
 
+#include <execinfo.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
@@ -26,6 +29,10 @@
 namespace {
 
 std::atomic<long> g_allocs{0};
+// TOLVANE_BENCH_TRACE_ALLOCS=1 prints the call stacks of a few steady-state
+// allocations, to find where a frame still allocates.
+std::atomic<bool> g_trace{false};
+std::atomic<int> g_traced{0};
 
 long rss_kib() {
   std::ifstream f("/proc/self/status");
@@ -147,6 +154,7 @@ void run_frames(benchmark::State& state, bool night) {
     clock.advance(1.0 / 60);
   }
   long frames = 0;
+  g_trace = std::getenv("TOLVANE_BENCH_TRACE_ALLOCS") != nullptr;
   const long allocs0 = g_allocs.load();
   for (auto _ : state) {
     g->frame(in);
@@ -154,6 +162,7 @@ void run_frames(benchmark::State& state, bool night) {
     clock.advance(1.0 / 60);
     ++frames;
   }
+  g_trace = false;
   state.counters["allocs_per_frame"] =
       static_cast<double>(g_allocs.load() - allocs0) / static_cast<double>(frames);
   // Resident set growth over 10 000 more frames.
@@ -176,6 +185,15 @@ BENCHMARK(BM_FrameDayStartLayout)->Unit(benchmark::kMillisecond);
 
 void* operator new(std::size_t n) {
   ++g_allocs;
+  if (g_trace && g_traced < 40) {
+    g_trace = false;
+    ++g_traced;
+    void* frames[16];
+    const int k = backtrace(frames, 16);
+    backtrace_symbols_fd(frames, k, 2);
+    write(2, "----\n", 5);
+    g_trace = true;
+  }
   if (void* p = std::malloc(n ? n : 1)) return p;
   throw std::bad_alloc();
 }

@@ -37,6 +37,14 @@ class Display {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
+  // For a window of another size: the canvas stretched on the CPU (nearest
+  // neighbour) straight into a window-sized texture, which the renderer then
+  // copies 1:1 (cheaper than a software renderer's scaled copy, and exactly
+  // the same pixels).
+  SDL_Texture* stretched_tex_ = nullptr;
+  int stretched_w_ = 0, stretched_h_ = 0;
+  // A hardware renderer stretches the canvas texture itself, for free.
+  bool software_ = true;
 };
 
 }  // namespace tv

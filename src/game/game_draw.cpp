@@ -40,8 +40,12 @@ void Game::draw_frame() {
   // The canvas.
   const Layout& l = layout();
   logical.reset_clip();
-  logical.fill(kCanvasFill);
-  gfx::blit(logical, gs, {LEFT_BORDER_W, 0});
+  // The canvas background; the game view's copy covers its own part whole.
+  logical.fill(kCanvasFill, {0, 0, LEFT_BORDER_W, l.game_height});
+  logical.fill(kCanvasFill, {LEFT_BORDER_W + l.game_width, 0, LOGICAL_W, l.game_height});
+  logical.fill(kCanvasFill, {0, l.game_height, LOGICAL_W, LOGICAL_H});
+  // The game view is opaque (filled with the background first): a plain copy.
+  gfx::blit_replace(logical, gs, {LEFT_BORDER_W, 0});
   gfx::blit(logical, res.assets.left_border, {0, 0});
   chat.draw(logical, LEFT_BORDER_W, l.game_height, l.game_width, l.chat_height);
   const bool chat_hot = std::abs(mouse.y - l.game_height) < 5 || resize_drag == "chat";

@@ -110,24 +110,39 @@ void blit_mult(Surface& dst, const Surface& src, Point at) {
   });
 }
 
-void scale_into(const Surface& src, Surface& dst) {
-  const int w = dst.width(), h = dst.height();
+void scale_into(const Surface& src, std::uint32_t* dst, int w, int h, int pitch) {
   const int sw = src.width(), sh = src.height();
-  if (w <= 0 || h <= 0 || sw <= 0 || sh <= 0) return;
+  if (!dst || w <= 0 || h <= 0 || sw <= 0 || sh <= 0) return;
   if (w == sw && h == sh) {
-    for (int y = 0; y < h; ++y) std::memcpy(dst.row(y), src.row(y), static_cast<size_t>(w) * 4);
+    for (int y = 0; y < h; ++y)
+      std::memcpy(dst + static_cast<std::ptrdiff_t>(y) * pitch, src.row(y),
+                  static_cast<size_t>(w) * 4);
     return;
   }
-  // Column lookup computed once per call; rows are looked up as we go.
+  // Column lookup computed once per call.
   thread_local std::vector<int> xs;
   xs.resize(static_cast<size_t>(w));
   for (int x = 0; x < w; ++x)
     xs[static_cast<size_t>(x)] = static_cast<int>(static_cast<long long>(x) * sw / w);
+  int prev_sy = -1;
+  std::uint32_t* prev_row = nullptr;
   for (int y = 0; y < h; ++y) {
-    const std::uint32_t* s = src.row(static_cast<int>(static_cast<long long>(y) * sh / h));
-    std::uint32_t* d = dst.row(y);
+    const int sy = static_cast<int>(static_cast<long long>(y) * sh / h);
+    std::uint32_t* d = dst + static_cast<std::ptrdiff_t>(y) * pitch;
+    if (sy == prev_sy) {
+      // An enlarged row repeats the one above it.
+      std::memcpy(d, prev_row, static_cast<size_t>(w) * 4);
+      continue;
+    }
+    const std::uint32_t* s = src.row(sy);
     for (int x = 0; x < w; ++x) d[x] = s[xs[static_cast<size_t>(x)]];
+    prev_sy = sy;
+    prev_row = d;
   }
+}
+
+void scale_into(const Surface& src, Surface& dst) {
+  scale_into(src, dst.pixels(), dst.width(), dst.height(), dst.pitch());
 }
 
 Surface scale(const Surface& src, int w, int h) {

@@ -29,6 +29,9 @@ void blit_mult(Surface& dst, const Surface& src, Point at);
 Surface scale(const Surface& src, int w, int h);
 // Nearest-neighbour scaling into an existing surface of the wanted size.
 void scale_into(const Surface& src, Surface& dst);
+// The same into raw ARGB8888 memory of w × h pixels, `pitch` pixels a row
+// (a locked texture, for instance).
+void scale_into(const Surface& src, std::uint32_t* dst, int w, int h, int pitch);
 // Left-right mirror image.
 Surface flip_x(const Surface& src);
 // A copy with every pixel's alpha set to 255.

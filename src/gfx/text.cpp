@@ -43,15 +43,15 @@ std::optional<Match> match_font(FcConfig* cfg, const char* pattern) {
   return m;
 }
 
-std::string cache_key(std::string_view text, Color c) {
-  std::string k;
-  k.reserve(text.size() + 4);
+// The cache key of a string in a colour: four colour bytes, then the text.
+// Built into a reused buffer, so a lookup of a cached label allocates nothing.
+void make_cache_key(std::string& k, std::string_view text, Color c) {
+  k.clear();
   k.push_back(static_cast<char>(c.r));
   k.push_back(static_cast<char>(c.g));
   k.push_back(static_cast<char>(c.b));
   k.push_back(static_cast<char>(c.a));
   k.append(text);
-  return k;
 }
 
 }  // namespace
@@ -85,15 +85,15 @@ Font::~Font() {
 }
 
 const Surface& Font::render(std::string_view text, Color c) {
-  std::string key = cache_key(text, c);
-  auto it = cache_.find(key);
+  make_cache_key(key_, text, c);
+  auto it = cache_.find(key_);
   if (it != cache_.end()) {
     lru_.splice(lru_.begin(), lru_, it->second.lru);
     return it->second.surf;
   }
   Surface s;
   if (!text.empty()) {
-    std::string t(text);
+    const std::string t(text);
     SDL_Color col{c.r, c.g, c.b, 255};
     s = Surface::adopt(TTF_RenderUTF8_Blended(font_, t.c_str(), col));
   }
@@ -104,16 +104,17 @@ const Surface& Font::render(std::string_view text, Color c) {
     cache_.erase(lru_.back());
     lru_.pop_back();
   }
-  lru_.push_front(key);
-  auto [pos, ok] = cache_.emplace(std::move(key), Entry{std::move(s), lru_.begin()});
+  lru_.push_front(key_);
+  auto [pos, ok] = cache_.emplace(key_, Entry{std::move(s), lru_.begin()});
   return pos->second.surf;
 }
 
 Point Font::size(std::string_view text) const {
   if (text.empty()) return Point{0, height()};
+  // SDL_ttf wants a terminated string: reuse one buffer.
+  size_buf_.assign(text);
   int w = 0, h = 0;
-  std::string t(text);
-  if (TTF_SizeUTF8(font_, t.c_str(), &w, &h) != 0) return Point{0, height()};
+  if (TTF_SizeUTF8(font_, size_buf_.c_str(), &w, &h) != 0) return Point{0, height()};
   return Point{w, h};
 }
 

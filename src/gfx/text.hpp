@@ -67,6 +67,8 @@ class Font {
   std::size_t rasterised_ = 0;
   std::unordered_map<std::string, Entry> cache_;
   std::list<std::string> lru_;
+  std::string key_;               // lookup key buffer, reused
+  mutable std::string size_buf_;  // terminated copy for measuring, reused
 };
 
 // Every font the program uses, opened once from the monospace face. `get`

@@ -23,7 +23,7 @@ namespace tv::testing {
 inline constexpr double kDayStart = 1'700'006'400.0;
 
 // The first tile whose 7 × 7 surroundings are all walkable.
-inline Tile open_tile(int min_col = 2, int min_row = 2) {
+inline Tile open_tile(int min_col = 3, int min_row = 3) {
   const WorldMap& m = world_map();
   for (int r = min_row; r < MAP_ROWS - 4; ++r)
     for (int c = min_col; c < MAP_COLS - 4; ++c) {

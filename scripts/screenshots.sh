@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Headless screenshots of the world around the start tile, by day and by
+# night, for the documentation: docs/day.png and docs/night.png.
+# Usage: scripts/screenshots.sh [path to the tolvane program]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BIN="${1:-build/release/tolvane}"
+if [ ! -x "$BIN" ]; then
+  cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOLVANE_TESTS=OFF >/dev/null
+  cmake --build build/release --target tolvane
+  BIN=build/release/tolvane
+fi
+mkdir -p docs
+# 1700006400 is the start of a day/night cycle (an even UTC hour).
+"$BIN" --headless --seed 1 --asset-dir assets/ --time 1700007400 --frames 90 --screenshot 89:docs/day.png
+"$BIN" --headless --seed 1 --asset-dir assets/ --time 1700011400 --frames 90 --screenshot 89:docs/night.png
+echo "wrote docs/day.png and docs/night.png"
