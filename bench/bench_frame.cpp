@@ -9,7 +9,6 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 #include <benchmark/benchmark.h>
-
 #include <execinfo.h>
 #include <unistd.h>
 
@@ -120,7 +119,8 @@ std::unique_ptr<tv::Game> make_game(bool crowd) {
     for (int i = 0; i < 50; ++i) g->chat.add("Mensaje de prueba número " + std::to_string(i));
     tv::gfx::Font& f = w.fonts.font();
     for (int i = 0; i < 4; ++i) {
-      g->floats.emplace_back("-" + std::to_string(i + 3), t.col * 32 + i * 10, t.row * 32, tv::C_DMG, f);
+      g->floats.emplace_back("-" + std::to_string(i + 3), t.col * 32 + i * 10, t.row * 32,
+                             tv::C_DMG, f);
       g->floats.back().timer = 1 << 30;
       g->effects.emplace_back(t.col * 32 + 40 * i, t.row * 32 + 20);
       g->effects.back().timer = 1 << 30;

@@ -1,10 +1,9 @@
 #pragma once
 // The game screen: runs one game frame by frame until the player leaves.
 
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "app/app.hpp"
 

@@ -26,7 +26,8 @@ double wall_time() {
 std::uint64_t ticks_ms() {
   if (auto& f = ticks_source()) return f();
   using namespace std::chrono;
-  return static_cast<std::uint64_t>(duration_cast<milliseconds>(steady_clock::now() - kStart).count());
+  return static_cast<std::uint64_t>(
+      duration_cast<milliseconds>(steady_clock::now() - kStart).count());
 }
 
 void set_wall_clock(std::function<double()> f) { wall_source() = std::move(f); }

@@ -25,7 +25,7 @@ void reset_layout() {
 }
 
 const std::array<std::string_view, NUM_TILE_CLASSES> TILE_NAMES = {
-    "Pasto", "Agua", "Pared", "Pasto", "Piedra", "Tronco",
+    "Pasto",  "Agua", "Pared",        "Pasto",        "Piedra", "Tronco",
     "Camino", "Runa", "Baldosa rota", "Árbol grande", "Puente"};
 
 const std::array<std::string_view, NUM_TILE_CLASSES> TILE_DESC = {
@@ -42,9 +42,9 @@ const std::array<std::string_view, NUM_TILE_CLASSES> TILE_DESC = {
     "Puente de madera sobre agua."};
 
 const std::array<Color, NUM_TILE_CLASSES> MINIMAP_COLORS = {
-    Color{34, 110, 34},  Color{20, 70, 170},  Color{65, 50, 30},   Color{50, 140, 50},
-    Color{90, 80, 70},   Color{85, 60, 30},   Color{160, 120, 60}, Color{100, 80, 140},
-    Color{110, 100, 80}, Color{20, 70, 20},   Color{180, 150, 80}};
+    Color{34, 110, 34},  Color{20, 70, 170}, Color{65, 50, 30},   Color{50, 140, 50},
+    Color{90, 80, 70},   Color{85, 60, 30},  Color{160, 120, 60}, Color{100, 80, 140},
+    Color{110, 100, 80}, Color{20, 70, 20},  Color{180, 150, 80}};
 
 const std::array<CharColor, 6> CHAR_COLORS = {{{Color{255, 200, 90}, "Dorado"},
                                                {Color{90, 160, 255}, "Azul"},
@@ -114,9 +114,9 @@ std::optional<Override>& time_override() {
   static std::optional<Override> o;
   return o;
 }
-constexpr double kDuskStart = DAY_DURATION - DAWN_DUSK_LEN;           // 3300
-constexpr double kNightfallEnd = DAY_DURATION + DAWN_DUSK_LEN;        // 3900
-constexpr double kDawnStart = CYCLE_TOTAL - DAWN_DUSK_LEN;            // 6900
+constexpr double kDuskStart = DAY_DURATION - DAWN_DUSK_LEN;     // 3300
+constexpr double kNightfallEnd = DAY_DURATION + DAWN_DUSK_LEN;  // 3900
+constexpr double kDawnStart = CYCLE_TOTAL - DAWN_DUSK_LEN;      // 6900
 }  // namespace
 
 GameTime game_time_at(double t) {
@@ -137,7 +137,8 @@ GameTime get_game_time() {
       ov.reset();
       return {0.0, target > 0.5, target};
     }
-    const double f = ov->start_darkness + (ov->target - ov->start_darkness) * elapsed / ov->duration;
+    const double f =
+        ov->start_darkness + (ov->target - ov->start_darkness) * elapsed / ov->duration;
     return {0.0, f > 0.5, std::clamp(f, 0.0, 1.0)};
   }
   return game_time_at(floormod(now, static_cast<double>(CYCLE_TOTAL)));

@@ -165,7 +165,7 @@ inline constexpr Color C_CARD_HL{35, 30, 50};
 
 // ---- Day/night clock ---------------------------------------------------------
 struct GameTime {
-  double t = 0.0;        // cycle time in seconds (0 while an override runs)
+  double t = 0.0;  // cycle time in seconds (0 while an override runs)
   bool is_night = false;
   double darkness = 0.0;  // 0.0 full day … 1.0 full night
 };

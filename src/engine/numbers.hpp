@@ -16,8 +16,12 @@ constexpr std::int64_t floordiv(std::int64_t a, std::int64_t b) {
   return q;
 }
 constexpr std::int64_t floormod(std::int64_t a, std::int64_t b) { return a - floordiv(a, b) * b; }
-constexpr int floordiv(int a, int b) { return static_cast<int>(floordiv(std::int64_t(a), std::int64_t(b))); }
-constexpr int floormod(int a, int b) { return static_cast<int>(floormod(std::int64_t(a), std::int64_t(b))); }
+constexpr int floordiv(int a, int b) {
+  return static_cast<int>(floordiv(std::int64_t(a), std::int64_t(b)));
+}
+constexpr int floormod(int a, int b) {
+  return static_cast<int>(floormod(std::int64_t(a), std::int64_t(b)));
+}
 
 // Real modulo with the sign of the divisor (as the clock needs it).
 double floormod(double a, double b);

@@ -7,11 +7,11 @@
 
 #include "engine/clock.hpp"
 #include "engine/constants.hpp"
+#include "engine/items.hpp"
 #include "engine/numbers.hpp"
 #include "engine/player.hpp"
 #include "engine/stats.hpp"
 #include "engine/world.hpp"
-#include "engine/items.hpp"
 #include "ui/right_panel.hpp"
 
 namespace tv {
@@ -28,7 +28,8 @@ int get_int(const json& rec, const char* key, int fallback) {
   if (it->is_number_integer()) {
     if (it->is_number_unsigned())
       return static_cast<int>(std::min<std::uint64_t>(it->get<std::uint64_t>(), INT32_MAX));
-    return static_cast<int>(std::clamp<std::int64_t>(it->get<std::int64_t>(), INT32_MIN, INT32_MAX));
+    return static_cast<int>(
+        std::clamp<std::int64_t>(it->get<std::int64_t>(), INT32_MIN, INT32_MAX));
   }
   if (it->is_number_float()) {
     const double d = it->get<double>();
@@ -79,11 +80,26 @@ json new_character(const std::string& name, const std::string& sex, int color_id
   for (const EquipSlot& s : EQUIP_SLOTS) equip[std::string(s.label)] = nullptr;
   json inv = json::array();
   for (int i = 0; i < INV_ROWS * INV_COLS; ++i) inv.push_back(nullptr);
-  return json{{"name", name},       {"sex", sex},      {"color_idx", color_idx}, {"level", 1},
-              {"xp", 0},            {"xp_next", 10},   {"hp", 100},              {"max_hp", 100},
-              {"mana", 80},         {"max_mana", 80},  {"fuerza", 5},            {"destreza", 5},
-              {"caza", 1},          {"sueno", 100},    {"hambre", 100},          {"energy", ENERGY_MAX},
-              {"gold", 0},          {"col", 3},        {"row", 3},               {"inventory", inv},
+  return json{{"name", name},
+              {"sex", sex},
+              {"color_idx", color_idx},
+              {"level", 1},
+              {"xp", 0},
+              {"xp_next", 10},
+              {"hp", 100},
+              {"max_hp", 100},
+              {"mana", 80},
+              {"max_mana", 80},
+              {"fuerza", 5},
+              {"destreza", 5},
+              {"caza", 1},
+              {"sueno", 100},
+              {"hambre", 100},
+              {"energy", ENERGY_MAX},
+              {"gold", 0},
+              {"col", 3},
+              {"row", 3},
+              {"inventory", inv},
               {"equipment", equip}};
 }
 

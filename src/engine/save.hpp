@@ -3,9 +3,8 @@
 // everywhere in the client, and its conversion to and from the running game
 // objects.
 
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 namespace tv {
 

@@ -88,8 +88,9 @@ void Game::kill(Creature& target) {
       chat.add("¡El bichito dejó una Espada!", kReward);
     }
     gain_kill_xp(target, 5);
-    chat.add("¡Bichito eliminado! +" + format_int(last_kill_xp_) + "XP | " + format_int(g) + " oro.",
-             kReward);
+    chat.add(
+        "¡Bichito eliminado! +" + format_int(last_kill_xp_) + "XP | " + format_int(g) + " oro.",
+        kReward);
   } else {  // cow
     const int g = rand_int(0, 2);
     corpses.emplace_back(col, row, g, *cow_sprite);

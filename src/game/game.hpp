@@ -9,11 +9,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/bichito.hpp"
 #include "engine/corpse.hpp"
@@ -31,8 +30,8 @@
 #include "ui/chat_box.hpp"
 #include "ui/dialog_window.hpp"
 #include "ui/drag_state.hpp"
-#include "ui/right_panel.hpp"
 #include "ui/events.hpp"
+#include "ui/right_panel.hpp"
 
 namespace tv {
 

@@ -52,8 +52,8 @@ void Game::draw_frame() {
   gfx::draw_line(logical, chat_hot ? kBorderHot : kBorderCold, {LEFT_BORDER_W, l.game_height},
                  {LEFT_BORDER_W + l.game_width, l.game_height}, 2);
   const bool panel_hot = std::abs(mouse.x - panel_x) < 5 || resize_drag == "panel";
-  gfx::draw_line(logical, panel_hot ? kBorderHot : kBorderCold, {panel_x, 0},
-                 {panel_x, LOGICAL_H}, 2);
+  gfx::draw_line(logical, panel_hot ? kBorderHot : kBorderCold, {panel_x, 0}, {panel_x, LOGICAL_H},
+                 2);
   draw_panel_layers();
   if (tooltip) tooltip->draw(logical);
   if (player.dead) draw_death_overlay();

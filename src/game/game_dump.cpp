@@ -9,8 +9,12 @@ namespace {
 nlohmann::json color_json(Color c) { return nlohmann::json::array({c.r, c.g, c.b}); }
 
 nlohmann::json creature_json(const Creature& c) {
-  return {{"kind", c.kind()}, {"col", c.col},     {"row", c.row},
-          {"hp", c.hp},       {"alive", c.alive}, {"state", c.state()},
+  return {{"kind", c.kind()},
+          {"col", c.col},
+          {"row", c.row},
+          {"hp", c.hp},
+          {"alive", c.alive},
+          {"state", c.state()},
           {"direction", c.direction()}};
 }
 
@@ -19,15 +23,23 @@ nlohmann::json creature_json(const Creature& c) {
 nlohmann::json Game::dump() const {
   using nlohmann::json;
   json d;
-  d["player"] = {{"col", player.col},           {"row", player.row},
-                 {"hp", player.hp},             {"max_hp", player.max_hp},
-                 {"mana", player.mana},         {"max_mana", player.max_mana},
-                 {"direction", player.direction}, {"dead", player.dead},
-                 {"visual_x", player.visual_x}, {"visual_y", player.visual_y},
-                 {"name", char_name},           {"gm_mode", gm_mode}};
-  d["stats"] = {{"level", stats.level},   {"xp", stats.xp},         {"xp_next", stats.xp_next},
-                {"fuerza", stats.fuerza}, {"destreza", stats.destreza}, {"caza", stats.caza},
-                {"sueno", stats.sueno},   {"hambre", stats.hambre}, {"energy", stats.energy}};
+  d["player"] = {{"col", player.col},
+                 {"row", player.row},
+                 {"hp", player.hp},
+                 {"max_hp", player.max_hp},
+                 {"mana", player.mana},
+                 {"max_mana", player.max_mana},
+                 {"direction", player.direction},
+                 {"dead", player.dead},
+                 {"visual_x", player.visual_x},
+                 {"visual_y", player.visual_y},
+                 {"name", char_name},
+                 {"gm_mode", gm_mode}};
+  d["stats"] = {{"level", stats.level},       {"xp", stats.xp},
+                {"xp_next", stats.xp_next},   {"fuerza", stats.fuerza},
+                {"destreza", stats.destreza}, {"caza", stats.caza},
+                {"sueno", stats.sueno},       {"hambre", stats.hambre},
+                {"energy", stats.energy}};
   d["gold"] = gold;
   json creatures = json::array();
   for (const auto& r : rats) creatures.push_back(creature_json(*r));
@@ -37,11 +49,15 @@ nlohmann::json Game::dump() const {
   d["creatures"] = creatures;
   json corpse_list = json::array();
   for (const RatCorpse& c : corpses)
-    corpse_list.push_back(
-        {{"col", c.col}, {"row", c.row}, {"gold", c.gold}, {"looted", c.looted}, {"timer", c.timer}});
+    corpse_list.push_back({{"col", c.col},
+                           {"row", c.row},
+                           {"gold", c.gold},
+                           {"looted", c.looted},
+                           {"timer", c.timer}});
   d["corpses"] = corpse_list;
   json lines = json::array();
-  for (const ChatLine& l : chat.msgs()) lines.push_back({{"text", l.text}, {"color", color_json(l.color)}});
+  for (const ChatLine& l : chat.msgs())
+    lines.push_back({{"text", l.text}, {"color", color_json(l.color)}});
   d["chat"] = {{"lines", lines}, {"input", chat.input()}, {"active", chat.active()}};
   const Layout& l = layout();
   d["layout"] = {{"right_panel_w", l.right_panel_w},

@@ -1,5 +1,7 @@
 // The input chain: every event passes through one fixed sequence of steps;
 // the first step that claims it ends its way.
+#include "game/game_input.hpp"
+
 #include <algorithm>
 #include <array>
 
@@ -7,7 +9,6 @@
 #include "engine/numbers.hpp"
 #include "engine/text_util.hpp"
 #include "game/game.hpp"
-#include "game/game_input.hpp"
 
 namespace tv {
 
@@ -165,10 +166,9 @@ StepResult InputChain::right_click(Game& g, const InputEvent& e, const InputStat
 // The chain, in order.
 const std::array<InputChain::Step, 16>& InputChain::steps() {
   static const std::array<Step, 16> chain = {
-      &window_close,  &revive,      &dialog_click, &escape_closes, &wheel,
-      &modal_claims,  &border_press, &border_release, &border_motion, &drag_motion,
-      &keys,          &chat_box,    &drag_release, &inspect,       &left_click,
-      &right_click,
+      &window_close, &revive,         &dialog_click,  &escape_closes, &wheel, &modal_claims,
+      &border_press, &border_release, &border_motion, &drag_motion,   &keys,  &chat_box,
+      &drag_release, &inspect,        &left_click,    &right_click,
   };
   return chain;
 }
@@ -230,8 +230,8 @@ bool Game::left_click(gfx::Point p) {
   const Tile t = *clicked_tile(p);
   // 9. Double click: walk there.
   const std::uint64_t now = ticks_ms();
-  const bool dbl = now - last_click_time < static_cast<std::uint64_t>(DOUBLE_CLICK_MS) &&
-                   last_click_tile == t;
+  const bool dbl =
+      now - last_click_time < static_cast<std::uint64_t>(DOUBLE_CLICK_MS) && last_click_tile == t;
   last_click_time = now;
   last_click_tile = t;
   if (dbl && in_map(t.col, t.row) && !is_solid_class(world_map()[t.row][t.col])) {
@@ -276,8 +276,9 @@ void Game::inspect_at(gfx::Point p) {
     auto on = [&](const auto& c) { return c->alive && c->col == t.col && c->row == t.row; };
     auto rat = std::find_if(rats.begin(), rats.end(), on);
     auto orc = std::find_if(orcs.begin(), orcs.end(), on);
-    auto corpse = std::find_if(corpses.begin(), corpses.end(),
-                               [&](const RatCorpse& c) { return c.col == t.col && c.row == t.row; });
+    auto corpse = std::find_if(corpses.begin(), corpses.end(), [&](const RatCorpse& c) {
+      return c.col == t.col && c.row == t.row;
+    });
     if (rat != rats.end()) {
       lines = {"Rata (viva)", "Criatura pequeña y agresiva.",
                "HP: " + format_int((*rat)->hp) + "/" + format_int((*rat)->HP_MAX()),

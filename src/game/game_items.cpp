@@ -178,8 +178,7 @@ void Game::drop_dragged(gfx::Point p) {
 void Game::use_inventory_item(gfx::Point p) {
   const auto rects = panel.inv_rects(panel_x);
   for (int i = 0; i < static_cast<int>(rects.size()); ++i) {
-    if (!rects[i].contains(p) || i >= static_cast<int>(panel.inv.size()) || !panel.inv[i])
-      continue;
+    if (!rects[i].contains(p) || i >= static_cast<int>(panel.inv.size()) || !panel.inv[i]) continue;
     ItemRef item = panel.inv[i];
     auto use_one = [&] {
       if (item->qty() > 1)
@@ -188,20 +187,33 @@ void Game::use_inventory_item(gfx::Point p) {
         panel.inv[i].reset();
       if (ItemRef flask = item_reg.get("Frasco Vacío")) panel.add_to_inv(flask, 1);
     };
-    if (item->name == "Poción HP") {
-      const int healed = std::min(40, player.max_hp - player.hp);
-      player.hp = std::min(player.max_hp, player.hp + 40);
+    // The two potions: HP or mana, up to the maximum.
+    struct Potion {
+      const char* name;
+      int amount;
+      int Player::*value;
+      int Player::*max;
+      const char* unit;
+      Color color;
+    };
+    static const Potion kPotions[] = {
+        {"Poción HP", 40, &Player::hp, &Player::max_hp, "HP", Color(80, 255, 120)},
+        {"Poción MP", 30, &Player::mana, &Player::max_mana, "MP", Color(30, 80, 220)},
+    };
+    const Potion* potion = nullptr;
+    for (const Potion& pt : kPotions)
+      if (item->name == pt.name) potion = &pt;
+    if (potion) {
+      int& value = player.*(potion->value);
+      const int max = player.*(potion->max);
+      const int gained = std::min(potion->amount, max - value);
+      value = std::min(max, value + potion->amount);
       use_one();
-      floats.emplace_back("+" + format_int(healed) + "HP", player.x() + 16, player.y() - 10,
-                          Color(80, 255, 120), res.fonts.font());
-      chat.add("Usaste Poción HP. +" + format_int(healed) + " HP.", Color(80, 255, 120));
-    } else if (item->name == "Poción MP") {
-      const int restored = std::min(30, player.max_mana - player.mana);
-      player.mana = std::min(player.max_mana, player.mana + 30);
-      use_one();
-      floats.emplace_back("+" + format_int(restored) + "MP", player.x() + 16, player.y() - 10,
-                          Color(30, 80, 220), res.fonts.font());
-      chat.add("Usaste Poción MP. +" + format_int(restored) + " MP.", Color(30, 80, 220));
+      const std::string amount = format_int(gained);
+      floats.emplace_back("+" + amount + potion->unit, player.x() + 16, player.y() - 10,
+                          potion->color, res.fonts.font());
+      chat.add(std::string("Usaste ") + potion->name + ". +" + amount + " " + potion->unit + ".",
+               potion->color);
     } else if (item->is_bag()) {
       if (panel.open_bag(i)) chat.add("Abriste una mochila.", C_GRAY);
     } else {
@@ -246,8 +258,11 @@ nlohmann::json Game::windows_json() const {
   nlohmann::json bags = nlohmann::json::array();
   for (const OpenBag& b : panel.open_bags)
     bags.push_back({{"inv_slot", b.inv_slot}, {"minimized", b.minimized}});
-  return {{"bags", bags}, {"inventory_minimized", panel.inv_minimized},
-          {"chat_input", chat.active()}, {"dialog", dialog_win.active}, {"tooltip", tooltip.has_value()},
+  return {{"bags", bags},
+          {"inventory_minimized", panel.inv_minimized},
+          {"chat_input", chat.active()},
+          {"dialog", dialog_win.active},
+          {"tooltip", tooltip.has_value()},
           {"dragging", drag.active()}};
 }
 
@@ -261,7 +276,8 @@ void Game::add_item_state(nlohmann::json& d) const {
   d["equipment"] = equip;
   nlohmann::json floor = nlohmann::json::array();
   for (const FloorItem& f : floor_items)
-    floor.push_back({{"col", f.col}, {"row", f.row}, {"item", nlohmann::json(serialize_item(f.item))}});
+    floor.push_back(
+        {{"col", f.col}, {"row", f.row}, {"item", nlohmann::json(serialize_item(f.item))}});
   d["floor_items"] = floor;
   d["drag"] = drag.active() ? nlohmann::json{{"item", nlohmann::json(serialize_item(drag.item))},
                                              {"source", drag.source_type}}

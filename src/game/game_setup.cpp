@@ -90,7 +90,7 @@ void Game::setup() {
   // 9. Name and game-master eligibility.
   auto name_it = char_data.find("name");
   char_name = (name_it != char_data.end() && name_it->is_string()) ? name_it->get<std::string>()
-                                                                  : std::string("Héroe");
+                                                                   : std::string("Héroe");
   is_admin = is_gm_eligible(account_name, char_name, res.admin_accounts, res.gm_char_name);
   gm_mode = false;
 

@@ -24,12 +24,11 @@ std::optional<Tile> first_walkable_tile(const OccupiedSet* occupied) {
 }
 
 bool is_gm_eligible(std::string_view account, std::string_view char_name,
-                    const std::vector<std::string>& admin_accounts,
-                    std::string_view gm_char_name) {
+                    const std::vector<std::string>& admin_accounts, std::string_view gm_char_name) {
   if (gm_char_name.empty()) return false;
   const std::string acc = lower_text(account);
-  const bool admin = std::find(admin_accounts.begin(), admin_accounts.end(), acc) !=
-                     admin_accounts.end();
+  const bool admin =
+      std::find(admin_accounts.begin(), admin_accounts.end(), acc) != admin_accounts.end();
   return admin && lower_text(char_name) == lower_text(gm_char_name);
 }
 

@@ -21,7 +21,6 @@ std::optional<Tile> first_walkable_tile(const OccupiedSet* occupied);
 // The account (lower-cased) is one of the administrator accounts and the
 // character's name (lower-cased) is the game-master character's.
 bool is_gm_eligible(std::string_view account, std::string_view char_name,
-                    const std::vector<std::string>& admin_accounts,
-                    std::string_view gm_char_name);
+                    const std::vector<std::string>& admin_accounts, std::string_view gm_char_name);
 
 }  // namespace tv

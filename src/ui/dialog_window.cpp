@@ -46,7 +46,8 @@ int DialogWindow::height(int lines, int options) {
 }
 
 gfx::Point DialogWindow::origin(int h) {
-  return {floordiv(LOGICAL_W - W, 2), std::min(floordiv(LOGICAL_H - h, 2) + 60, LOGICAL_H - h - 10)};
+  return {floordiv(LOGICAL_W - W, 2),
+          std::min(floordiv(LOGICAL_H - h, 2) + 60, LOGICAL_H - h - 10)};
 }
 
 std::optional<std::string> DialogWindow::handle_click(gfx::Point p) {
@@ -88,7 +89,8 @@ void DialogWindow::draw(gfx::Surface& canvas, std::optional<gfx::Point> mouse) {
   gfx::draw_rect(canvas, C_BORDER, {o.x, o.y, W, H}, 2, 6);
   const Color title = npc->is_merchant() ? Color(100, 220, 255) : Color(150, 255, 150);
   gfx::draw_text(canvas, *font_big, npc->name, title, {o.x + 16, o.y + 8});
-  for (int k = 0; k < L; ++k) gfx::draw_text(canvas, *font, lines[k], C_WHITE, {o.x + 20, o.y + 36 + 18 * k});
+  for (int k = 0; k < L; ++k)
+    gfx::draw_text(canvas, *font, lines[k], C_WHITE, {o.x + 20, o.y + 36 + 18 * k});
   _option_rects.clear();
   int y = o.y + 46 + 18 * L;
   for (const DialogOption& opt : node.options) {

@@ -35,8 +35,7 @@ void DragState::clear() {
   source_ref = DragRef{};
 }
 
-bool DragState::cancel(std::vector<FloorItem>& floor_items, RightPanel& panel,
-                       Tile fallback_tile) {
+bool DragState::cancel(std::vector<FloorItem>& floor_items, RightPanel& panel, Tile fallback_tile) {
   if (!active()) return false;
   bool placed = false;
   if (source_type == "floor") {

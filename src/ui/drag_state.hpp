@@ -54,8 +54,8 @@ class DragState {
   // Tries to put the item at a target: "floor" (always), "inv" (an empty
   // slot), "equip" (an empty slot of the item's type). On success the drag
   // goes idle.
-  bool place(std::string_view target_type, const DragRef& ref,
-             std::vector<FloorItem>& floor_items, RightPanel& panel);
+  bool place(std::string_view target_type, const DragRef& ref, std::vector<FloorItem>& floor_items,
+             RightPanel& panel);
 
   // The item's picture (32 × 32) centred on `pos` and its name under it.
   void draw(gfx::Surface& canvas, gfx::Font& font) const;

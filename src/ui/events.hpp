@@ -21,12 +21,12 @@ enum MouseButton : int { kButtonLeft = 1, kButtonMiddle = 2, kButtonRight = 3 };
 
 struct InputEvent {
   EventType type = EventType::Quit;
-  KeyCode key = 0;          // KeyDown / KeyUp
-  std::uint16_t mod = 0;    // KMOD_* bits at the time of the key
-  std::string text;         // KeyDown: the text the key typed (UTF-8), may be empty
-  int button = 0;           // MouseDown / MouseUp
-  gfx::Point pos;           // logical canvas position (mouse events, wheel)
-  int wheel = 0;            // Wheel: > 0 a notch up, < 0 down
+  KeyCode key = 0;            // KeyDown / KeyUp
+  std::uint16_t mod = 0;      // KMOD_* bits at the time of the key
+  std::string text;           // KeyDown: the text the key typed (UTF-8), may be empty
+  int button = 0;             // MouseDown / MouseUp
+  gfx::Point pos;             // logical canvas position (mouse events, wheel)
+  int wheel = 0;              // Wheel: > 0 a notch up, < 0 down
   int width = 0, height = 0;  // Resize: new window size
 
   static InputEvent key_down(KeyCode k, std::string text = {}, std::uint16_t mod = 0) {

@@ -59,9 +59,8 @@ TEST(ConvertEvents, KeyPressCarriesTheTextItTyped) {
 
 TEST(ConvertEvents, RepeatsAreDroppedWithTheirTextAndLoneTextIsAKeylessPress) {
   InputState st;
-  auto out = convert_events({key_event(SDL_KEYDOWN, SDLK_a, true), text_event("a"),
-                             text_event("ñ")},
-                            {1040, 640}, st);
+  auto out = convert_events(
+      {key_event(SDL_KEYDOWN, SDLK_a, true), text_event("a"), text_event("ñ")}, {1040, 640}, st);
   ASSERT_EQ(out.size(), 1u);
   EXPECT_EQ(out[0].key, 0);
   EXPECT_EQ(out[0].text, "ñ");

@@ -1,14 +1,12 @@
 // The real program, run headless with a character file and an input script:
 // walking by keys and by a double click, then a state dump and a screenshot.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-
 #include <nlohmann/json.hpp>
 
 #include "engine/world.hpp"
@@ -48,17 +46,20 @@ class HeadlessRun : public ::testing::Test {
 TEST_F(HeadlessRun, WalksByKeysAndDoubleClickThenDumpsAndScreenshots) {
   init_world(std::string(TOLVANE_SOURCE_DIR) + "/assets/");
   const Tile start = testing::open_tile(10, 10);
-  write("char.json", nlohmann::json{{"name", "Tester"}, {"col", start.col}, {"row", start.row}}.dump());
+  write("char.json",
+        nlohmann::json{{"name", "Tester"}, {"col", start.col}, {"row", start.row}}.dump());
   // The player's tile centre is at canvas (430, 255) at the start layout.
   const int tx = 430 + 3 * 32, ty = 255 + 2 * 32;
-  write("script.json", nlohmann::json{{"events",
-                                       {{{"frame", 5}, {"type", "key_down"}, {"key", "D"}},
-                                        {{"frame", 25}, {"type", "key_up"}, {"key", "D"}},
-                                        {{"frame", 60}, {"type", "mouse_down"}, {"button", "left"}, {"x", tx}, {"y", ty}},
-                                        {{"frame", 60}, {"type", "mouse_up"}, {"button", "left"}, {"x", tx}, {"y", ty}},
-                                        {{"frame", 62}, {"type", "mouse_down"}, {"button", "left"}, {"x", tx}, {"y", ty}},
-                                        {{"frame", 62}, {"type", "mouse_up"}, {"button", "left"}, {"x", tx}, {"y", ty}}}}}
-                           .dump());
+  write("script.json",
+        nlohmann::json{
+            {"events",
+             {{{"frame", 5}, {"type", "key_down"}, {"key", "D"}},
+              {{"frame", 25}, {"type", "key_up"}, {"key", "D"}},
+              {{"frame", 60}, {"type", "mouse_down"}, {"button", "left"}, {"x", tx}, {"y", ty}},
+              {{"frame", 60}, {"type", "mouse_up"}, {"button", "left"}, {"x", tx}, {"y", ty}},
+              {{"frame", 62}, {"type", "mouse_down"}, {"button", "left"}, {"x", tx}, {"y", ty}},
+              {{"frame", 62}, {"type", "mouse_up"}, {"button", "left"}, {"x", tx}, {"y", ty}}}}}
+            .dump());
   const std::string dump = (dir_ / "state.json").string();
   const std::string shot = (dir_ / "shot.png").string();
   ASSERT_EQ(run("--frames 200 --time 1700006500 --character " + (dir_ / "char.json").string() +

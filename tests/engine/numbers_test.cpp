@@ -12,8 +12,8 @@ TEST(Numbers, FloorDivisionRoundsTowardMinusInfinity) {
   struct Case {
     int a, b, q, m;
   };
-  const Case cases[] = {{7, 2, 3, 1},   {-7, 2, -4, 1}, {7, -2, -4, -1},
-                        {-7, -2, 3, -1}, {-300, 32, -10, 20}, {0, 32, 0, 0}, {-32, 32, -1, 0}};
+  const Case cases[] = {{7, 2, 3, 1},        {-7, 2, -4, 1}, {7, -2, -4, -1}, {-7, -2, 3, -1},
+                        {-300, 32, -10, 20}, {0, 32, 0, 0},  {-32, 32, -1, 0}};
   for (const Case& c : cases) {
     EXPECT_EQ(floordiv(c.a, c.b), c.q) << c.a << " // " << c.b;
     EXPECT_EQ(floormod(c.a, c.b), c.m) << c.a << " % " << c.b;

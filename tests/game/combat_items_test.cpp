@@ -91,7 +91,8 @@ TEST_F(CombatItems, EveryKindOfKillGivesItsRewards) {
       EXPECT_LE(g.corpses[0].gold, c.gold_max);
       EXPECT_EQ(g.blood_splatters.size(), 1u);
       bool found = false;
-      for (const ChatLine& l : g.chat.msgs()) found |= l.text.find(c.line_start) != std::string::npos;
+      for (const ChatLine& l : g.chat.msgs())
+        found |= l.text.find(c.line_start) != std::string::npos;
       EXPECT_TRUE(found) << c.kind;
       if (std::string(c.kind) == "cow") {
         ASSERT_FALSE(g.floor_items.empty());

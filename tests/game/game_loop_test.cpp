@@ -246,7 +246,8 @@ TEST_F(GameLoop, NeedsAndEnergyWarnOnce) {
 
 TEST_F(GameLoop, RatsRespawnUpToEight) {
   Game& g = start();
-  for (int i = 0; i < 8; ++i) add_rat(random_free_tile(g.occupied, Tile{g.player.col, g.player.row}));
+  for (int i = 0; i < 8; ++i)
+    add_rat(random_free_tile(g.occupied, Tile{g.player.col, g.player.row}));
   g.spawn_timer = 1;
   step();
   EXPECT_EQ(g.rats.size(), 8u);

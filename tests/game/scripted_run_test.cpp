@@ -30,10 +30,15 @@ TEST_F(ScriptedRun, KillLootAndWearTheHelmet) {
 
   nlohmann::json events = nlohmann::json::array();
   for (const auto& e : click(2, on_rat)) events.push_back(e);
-  for (const auto& e : click(40, on_rat)) events.push_back(e);   // the killing blow
-  events.push_back({{"frame", 70}, {"type", "mouse_down"}, {"button", "left"}, {"x", on_rat.x}, {"y", on_rat.y}});
+  for (const auto& e : click(40, on_rat)) events.push_back(e);  // the killing blow
+  events.push_back({{"frame", 70},
+                    {"type", "mouse_down"},
+                    {"button", "left"},
+                    {"x", on_rat.x},
+                    {"y", on_rat.y}});
   events.push_back({{"frame", 75}, {"type", "mouse_move"}, {"x", head.x}, {"y", head.y}});
-  events.push_back({{"frame", 76}, {"type", "mouse_up"}, {"button", "left"}, {"x", head.x}, {"y", head.y}});
+  events.push_back(
+      {{"frame", 76}, {"type", "mouse_up"}, {"button", "left"}, {"x", head.x}, {"y", head.y}});
   for (const auto& e : click(100, on_rat)) events.push_back(e);  // loot
   ScriptPlayer script;
   std::string err;
@@ -51,7 +56,8 @@ TEST_F(ScriptedRun, KillLootAndWearTheHelmet) {
       ASSERT_FALSE(rat.alive);
       // The helmet is a 1-in-4 drop: make sure there is one to pick up.
       if (g.floor_items.empty())
-        g.floor_items.emplace_back(clone_from_reg(*g.item_reg.get("Casco")), rat_tile.col, rat_tile.row);
+        g.floor_items.emplace_back(clone_from_reg(*g.item_reg.get("Casco")), rat_tile.col,
+                                   rat_tile.row);
     }
   }
   EXPECT_EQ(g.corpses.size(), 1u);

@@ -29,8 +29,7 @@ inline Tile open_tile(int min_col = 3, int min_row = 3) {
     for (int c = min_col; c < MAP_COLS - 4; ++c) {
       bool ok = true;
       for (int dr = -3; dr <= 3 && ok; ++dr)
-        for (int dc = -3; dc <= 3 && ok; ++dc)
-          ok = !is_solid_class(m[r + dr][c + dc]);
+        for (int dc = -3; dc <= 3 && ok; ++dc) ok = !is_solid_class(m[r + dr][c + dc]);
       if (ok) return Tile{c, r};
     }
   return Tile{3, 3};
@@ -121,14 +120,16 @@ class GameFixture : public ::testing::Test {
 
   bool chat_has(std::string_view text) const {
     for (const ChatLine& l : game_->chat.msgs())
-      if (l.text.size() >= text.size() && l.text.compare(l.text.size() - text.size(), text.size(), text) == 0)
+      if (l.text.size() >= text.size() &&
+          l.text.compare(l.text.size() - text.size(), text.size(), text) == 0)
         return true;
     return false;
   }
   int chat_count(std::string_view text) const {
     int n = 0;
     for (const ChatLine& l : game_->chat.msgs())
-      if (l.text.size() >= text.size() && l.text.compare(l.text.size() - text.size(), text.size(), text) == 0)
+      if (l.text.size() >= text.size() &&
+          l.text.compare(l.text.size() - text.size(), text.size(), text) == 0)
         ++n;
     return n;
   }
