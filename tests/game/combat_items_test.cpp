@@ -46,15 +46,16 @@ TEST_F(CombatItems, BlowsNeedReachAndTheAttackTimer) {
 
   run(20);
   clock_->advance(1.0);
-  step({press(tile_point({near.col, near.row}))});
-  EXPECT_FALSE(near.alive);
-  EXPECT_FALSE(g.occupied.count(Tile{near.col, near.row}));
+  const Tile near_tile{near.col, near.row};
+  step({press(tile_point(near_tile))});
+  // The dead rat left the list in the same frame (the reference is gone).
+  ASSERT_EQ(g.rats.size(), 1u);
+  EXPECT_EQ(g.rats[0].get(), &far);
+  EXPECT_FALSE(g.occupied.count(near_tile));
   ASSERT_EQ(g.corpses.size(), 1u);
   EXPECT_EQ(g.stats.xp, 1);
   const std::string line = "Rata eliminada! +1XP | " + format_int(g.corpses[0].gold) + " oro.";
   EXPECT_TRUE(chat_has(line)) << line;
-  step();
-  EXPECT_EQ(g.rats.size(), 1u);  // the dead rat left the list
 }
 
 TEST_F(CombatItems, EveryKindOfKillGivesItsRewards) {

@@ -21,8 +21,7 @@ TEST_F(ScriptedRun, KillLootAndWearTheHelmet) {
   Game& g = start();
   step();
   const Tile rat_tile{g.player.col + 1, g.player.row};
-  Rat& rat = add_rat(rat_tile);
-  rat.atk_timer = 10'000;  // keep the player unhurt
+  add_rat(rat_tile).atk_timer = 10'000;  // keep the player unhurt
   step();
   ASSERT_TRUE(g.panel._equip_rects[0]);
   const gfx::Point on_rat = tile_point(rat_tile);
@@ -53,7 +52,7 @@ TEST_F(ScriptedRun, KillLootAndWearTheHelmet) {
     g.frame(in);
     clock_->advance(1.0 / 60.0);
     if (frame == 41) {
-      ASSERT_FALSE(rat.alive);
+      ASSERT_TRUE(g.rats.empty());  // killed, and gone from the list
       // The helmet is a 1-in-4 drop: make sure there is one to pick up.
       if (g.floor_items.empty())
         g.floor_items.emplace_back(clone_from_reg(*g.item_reg.get("Casco")), rat_tile.col,
