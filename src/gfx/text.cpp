@@ -56,18 +56,40 @@ void make_cache_key(std::string& k, std::string_view text, Color c) {
 
 }  // namespace
 
+namespace {
+
+// Whether the face in `file` has fixed-width glyphs, asked of the font itself
+// (fontconfig leaves the spacing out for some monospaced families). Needs
+// the text layer started; without it, nothing is known.
+bool file_is_fixed_width(const std::string& file) {
+  if (!TTF_WasInit()) return false;
+  TTF_Font* f = TTF_OpenFont(file.c_str(), 12);
+  if (!f) return false;
+  const bool fixed = TTF_FontFaceIsFixedWidth(f) != 0;
+  TTF_CloseFont(f);
+  return fixed;
+}
+
+bool is_monospaced(const Match& m) { return m.mono || file_is_fixed_width(m.file); }
+
+}  // namespace
+
 std::optional<FontFiles> find_monospace() {
   FcConfig* cfg = FcInitLoadConfigAndFonts();
   if (!cfg) return std::nullopt;
   auto reg = match_font(cfg, "monospace");
   auto bold = match_font(cfg, "monospace:bold");
+  // Some configurations answer "monospace" with a family that is not; then
+  // ask for fixed spacing outright.
+  if (!reg || !is_monospaced(*reg)) reg = match_font(cfg, "monospace:spacing=mono");
+  if (bold && !is_monospaced(*bold)) bold = match_font(cfg, "monospace:bold:spacing=mono");
   FcConfigDestroy(cfg);
-  // fontconfig always answers with something; only a monospaced family will do.
-  if (!reg || !reg->mono) return std::nullopt;
+  // fontconfig always answers with something; only a monospaced face will do.
+  if (!reg || !is_monospaced(*reg)) return std::nullopt;
   FontFiles f;
   f.regular = reg->file;
   f.family = reg->family;
-  f.bold = (bold && bold->mono) ? bold->file : reg->file;
+  f.bold = (bold && is_monospaced(*bold)) ? bold->file : reg->file;
   return f;
 }
 

@@ -25,7 +25,9 @@ struct FontFiles {
 };
 
 // Asks fontconfig for the system monospace face (regular and bold). Returns
-// nothing when the best match is not a monospaced family.
+// nothing when no monospaced face is found. A match whose fontconfig entry
+// does not state its spacing is checked with the font itself, which needs
+// the text layer (TTF_Init) started.
 std::optional<FontFiles> find_monospace();
 
 // The Debian package that provides a monospace face, for error messages.

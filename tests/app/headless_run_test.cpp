@@ -32,10 +32,10 @@ class HeadlessRun : public ::testing::Test {
   void write(const std::string& name, const std::string& text) {
     std::ofstream(dir_ / name) << text;
   }
-  int run(const std::string& args) {
-    const std::string cmd = std::string(TOLVANE_BINARY_DIR) + "/tolvane --headless --seed 5 " +
-                            "--asset-dir " + TOLVANE_SOURCE_DIR + "/assets/ --data-dir " +
-                            (dir_ / "data").string() + " " + args + " > " +
+  int run(const std::string& args, int seed = 5) {
+    const std::string cmd = std::string(TOLVANE_BINARY_DIR) + "/tolvane --headless --seed " +
+                            std::to_string(seed) + " " + "--asset-dir " + TOLVANE_SOURCE_DIR +
+                            "/assets/ --data-dir " + (dir_ / "data").string() + " " + args + " > " +
                             (dir_ / "out.txt").string() + " 2>&1";
     const int rc = std::system(cmd.c_str());
     return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
@@ -85,6 +85,35 @@ TEST_F(HeadlessRun, WalksByKeysAndDoubleClickThenDumpsAndScreenshots) {
   const Tile t{pc - 3, pr + 3};
   const auto key = std::string(tile_key(world_map()[t.row][t.col], t.col, t.row));
   EXPECT_EQ(png.get_at(430 - 3 * 32, 255 + 3 * 32), assets.tspr.at(key).get_at(16, 16));
+}
+
+TEST_F(HeadlessRun, ARatHuntsAndKillsAWeakCharacterAndTheDeathScreenShows) {
+  init_world(std::string(TOLVANE_SOURCE_DIR) + "/assets/");
+  const Tile start = testing::open_tile(10, 10);
+  write(
+      "char.json",
+      nlohmann::json{{"name", "Tester"}, {"col", start.col}, {"row", start.row}, {"hp", 1}}.dump());
+  const std::string dump = (dir_ / "state.json").string();
+  const std::string shot = (dir_ / "shot.png").string();
+  // With this seed a rat spawns within hunting range and reaches the player
+  // in about 20 seconds of play.
+  ASSERT_EQ(run("--frames 1400 --time 1700006500 --character " + (dir_ / "char.json").string() +
+                    " --dump 1399:" + dump + " --screenshot 1399:" + shot,
+                3),
+            0);
+  std::ifstream in(dump);
+  const nlohmann::json state = nlohmann::json::parse(in);
+  ASSERT_TRUE(state["player"]["dead"].get<bool>());
+  bool said = false;
+  for (const auto& l : state["chat"]["lines"])
+    said |= l["text"].get<std::string>().ends_with("¡Has muerto! Perdiste 1 XP.");
+  EXPECT_TRUE(said);
+  const gfx::Surface png = gfx::load_image(shot);
+  ASSERT_TRUE(png.valid());
+  EXPECT_EQ(png.get_at(361, 300), Color(180, 40, 40));  // the box's outline
+  EXPECT_EQ(png.get_at(370, 300), Color(20, 10, 10));   // its fill
+  // Everything else is dimmed: the panel's background at 160/255 black.
+  EXPECT_LT(png.get_at(1030, 630).r, C_PANEL.r);
 }
 
 TEST_F(HeadlessRun, FiveFramesGiveACanvasSizedScreenshot) {
