@@ -77,8 +77,14 @@ bool is_monospaced(const Match& m) { return m.mono || file_is_fixed_width(m.file
 std::optional<FontFiles> find_monospace() {
   FcConfig* cfg = FcInitLoadConfigAndFonts();
   if (!cfg) return std::nullopt;
-  auto reg = match_font(cfg, "monospace");
-  auto bold = match_font(cfg, "monospace:bold");
+  // The face the game's layouts were made with, when it is installed (the
+  // setup script installs it); otherwise whatever the system calls monospace.
+  auto reg = match_font(cfg, kPreferredFamily);
+  auto bold = match_font(cfg, (std::string(kPreferredFamily) + ":bold").c_str());
+  if (!reg || reg->family != kPreferredFamily) {
+    reg = match_font(cfg, "monospace");
+    bold = match_font(cfg, "monospace:bold");
+  }
   // Some configurations answer "monospace" with a family that is not; then
   // ask for fixed spacing outright.
   if (!reg || !is_monospaced(*reg)) reg = match_font(cfg, "monospace:spacing=mono");

@@ -30,7 +30,9 @@ struct FontFiles {
 // the text layer (TTF_Init) started.
 std::optional<FontFiles> find_monospace();
 
-// The Debian package that provides a monospace face, for error messages.
+// The monospace family preferred when installed, and the Debian package that
+// provides it (named in the error when no monospace face is found).
+inline constexpr const char* kPreferredFamily = "DejaVu Sans Mono";
 inline constexpr const char* kMonospacePackage = "fonts-dejavu-core";
 
 class Font {
