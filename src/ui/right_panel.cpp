@@ -191,14 +191,18 @@ bool RightPanel::weight_warning() const { return _calc_weight() > 0.8 * MAX_CARR
 
 std::vector<Rect> RightPanel::inv_rects(int px) const {
   std::vector<Rect> out;
-  if (inv_minimized) return out;
+  inv_rects_into(px, out);
+  return out;
+}
+
+void RightPanel::inv_rects_into(int px, std::vector<Rect>& out) const {
+  out.clear();
+  if (inv_minimized) return;
   const int ix0 =
       px + floordiv(layout().right_panel_w - (INV_COLS * ISZ + (INV_COLS - 1) * ISG), 2);
-  out.reserve(INV_SLOTS);
   for (int i = 0; i < INV_SLOTS; ++i)
     out.push_back(
         Rect{ix0 + (i % INV_COLS) * (ISZ + ISG), _inv_y + (i / INV_COLS) * (ISZ + ISG), ISZ, ISZ});
-  return out;
 }
 
 std::optional<Rect> RightPanel::equip_rect(std::string_view label, int) const {
@@ -359,7 +363,13 @@ void RightPanel::draw(gfx::Surface& canvas, const PanelStats& st) {
   text_centered(canvas, "── Equipo ──", C_BORDER, px, w, 90);
   draw_equipment(canvas, px, w);
 
-  text_centered(canvas, weight_text(), weight_warning() ? C_WARN : C_GRAY, px, w, 242);
+  // The weight line is formatted again only when the weight changes.
+  const double kg = _calc_weight();
+  if (kg != weight_label_kg_ || weight_label_.empty()) {
+    weight_label_ = weight_text();
+    weight_label_kg_ = kg;
+  }
+  text_centered(canvas, weight_label_, weight_warning() ? C_WARN : C_GRAY, px, w, 242);
 
   text_centered(canvas, inv_minimized ? "── Inventario [+] ──" : "── Inventario ──", C_BORDER, px,
                 w, 258);
@@ -395,7 +405,8 @@ void RightPanel::draw_equipment(gfx::Surface& canvas, int px, int w) {
 void RightPanel::draw_inventory(gfx::Surface& canvas, int px, int) {
   _inv_y = 272;
   if (inv_minimized) return;
-  const std::vector<Rect> rects = inv_rects(px);
+  inv_rects_into(px, rect_buf_);  // a reused buffer: drawing allocates nothing
+  const std::vector<Rect>& rects = rect_buf_;
   for (std::size_t i = 0; i < rects.size(); ++i) {
     const Rect r = rects[i];
     gfx::draw_rect(canvas, C_SLOT, r, 0, 3);

@@ -142,6 +142,8 @@ class RightPanel {
   // The 12 inventory slot rectangles for the grid at panel edge `px` and top
   // _inv_y; none while the inventory is minimized.
   std::vector<gfx::Rect> inv_rects(int px) const;
+  // The same into `out` (cleared first), for callers that reuse a buffer.
+  void inv_rects_into(int px, std::vector<gfx::Rect>& out) const;
   // The rectangle drawn for an equipment slot at the last draw, or nothing.
   std::optional<gfx::Rect> equip_rect(std::string_view label, int px = 0) const;
   // Bag window bi (position in open_bags), anchored to the game view's
@@ -173,6 +175,9 @@ class RightPanel {
   void draw_bag_windows(gfx::Surface& canvas);
 
  private:
+  std::vector<gfx::Rect> rect_buf_;  // slot rectangles while drawing
+  std::string weight_label_;         // the weight line as last formatted
+  double weight_label_kg_ = -1.0;
   void draw_equipment(gfx::Surface& canvas, int px, int w);
   void draw_inventory(gfx::Surface& canvas, int px, int w);
   void draw_menu(gfx::Surface& canvas, int px, int w);
