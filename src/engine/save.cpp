@@ -20,9 +20,9 @@ namespace {
 
 using nlohmann::json;
 
-// An integer value of the record, or `fallback` when the key is absent or
-// not a whole number. Huge numbers are clamped to the int range.
-int get_int(const json& rec, const char* key, int fallback) {
+}  // namespace
+
+int record_int(const json& rec, const char* key, int fallback) {
   auto it = rec.find(key);
   if (it == rec.end()) return fallback;
   if (it->is_number_integer()) {
@@ -37,6 +37,8 @@ int get_int(const json& rec, const char* key, int fallback) {
   }
   return fallback;
 }
+
+namespace {
 
 // Inventory and equipment of the panel, in their serialized form.
 void save_panel_into(json& out, const RightPanel* panel) {
@@ -134,15 +136,15 @@ int apply_save_to_game(const json& rec_in, Player& player, Stats& stats, RightPa
   static const json kEmpty = json::object();
   const json& rec = rec_in.is_object() ? rec_in : kEmpty;
   // 1. Statistics.
-  stats.level = get_int(rec, "level", 1);
-  stats.xp = get_int(rec, "xp", 0);
-  stats.xp_next = get_int(rec, "xp_next", 10);
-  stats.fuerza = get_int(rec, "fuerza", 5);
-  stats.destreza = get_int(rec, "destreza", 5);
-  stats.caza = get_int(rec, "caza", 1);
-  stats.sueno = get_int(rec, "sueno", 100);
-  stats.hambre = get_int(rec, "hambre", 100);
-  stats.energy = get_int(rec, "energy", ENERGY_MAX);
+  stats.level = record_int(rec, "level", 1);
+  stats.xp = record_int(rec, "xp", 0);
+  stats.xp_next = record_int(rec, "xp_next", 10);
+  stats.fuerza = record_int(rec, "fuerza", 5);
+  stats.destreza = record_int(rec, "destreza", 5);
+  stats.caza = record_int(rec, "caza", 1);
+  stats.sueno = record_int(rec, "sueno", 100);
+  stats.hambre = record_int(rec, "hambre", 100);
+  stats.energy = record_int(rec, "energy", ENERGY_MAX);
   // 2. Energy regained while logged out (a stored time in the future lowers it).
   auto lo = rec.find("last_logout");
   if (lo != rec.end() && lo->is_number()) {
@@ -155,13 +157,13 @@ int apply_save_to_game(const json& rec_in, Player& player, Stats& stats, RightPa
     }
   }
   // 3. The player.
-  player.max_hp = get_int(rec, "max_hp", 100);
-  player.max_mana = get_int(rec, "max_mana", 80);
-  player.hp = get_int(rec, "hp", player.max_hp);
+  player.max_hp = record_int(rec, "max_hp", 100);
+  player.max_mana = record_int(rec, "max_mana", 80);
+  player.hp = record_int(rec, "hp", player.max_hp);
   if (player.hp <= 0) player.hp = floordiv(player.max_hp, 2);
-  player.mana = get_int(rec, "mana", 80);
-  player.col = get_int(rec, "col", 3);
-  player.row = get_int(rec, "row", 3);
+  player.mana = record_int(rec, "mana", 80);
+  player.col = record_int(rec, "col", 3);
+  player.row = record_int(rec, "row", 3);
   // 4–6. Inventory, equipment and hotkeys.
   restore_panel_from(rec, panel, reg);
   restore_hotkeys_from(rec, hotkeys);
@@ -175,7 +177,7 @@ int apply_save_to_game(const json& rec_in, Player& player, Stats& stats, RightPa
     mark_fog_explored(cells);
   }
   // 8. Gold.
-  return get_int(rec, "gold", 0);
+  return record_int(rec, "gold", 0);
 }
 
 void merge_record(json& rec, const json& save) {

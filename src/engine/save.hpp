@@ -14,6 +14,10 @@ class RightPanel;
 class HotkeyMenu;
 class ItemRegistry;
 
+// An integer value of a record, or `fallback` when the key is absent or not
+// a whole number. Huge numbers are clamped to the int range.
+int record_int(const nlohmann::json& rec, const char* key, int fallback);
+
 // A fresh character record.
 nlohmann::json new_character(const std::string& name, const std::string& sex, int color_idx);
 

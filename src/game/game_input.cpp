@@ -9,6 +9,7 @@
 #include "engine/numbers.hpp"
 #include "engine/text_util.hpp"
 #include "game/game.hpp"
+#include "game/placement.hpp"
 
 namespace tv {
 
@@ -16,11 +17,6 @@ namespace {
 
 bool is_press(const InputEvent& e, int button) {
   return e.type == EventType::MouseDown && e.button == button;
-}
-
-bool in_game_view(gfx::Point p) {
-  return p.x >= LEFT_BORDER_W && p.x < LEFT_BORDER_W + layout().game_width && p.y >= 0 &&
-         p.y < layout().game_height;
 }
 
 }  // namespace

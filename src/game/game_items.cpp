@@ -3,16 +3,12 @@
 
 #include "engine/numbers.hpp"
 #include "game/game.hpp"
+#include "game/placement.hpp"
 #include "gfx/blit.hpp"
 
 namespace tv {
 
 namespace {
-
-bool in_game_view(gfx::Point p) {
-  return p.x >= LEFT_BORDER_W && p.x < LEFT_BORDER_W + layout().game_width && p.y >= 0 &&
-         p.y < layout().game_height;
-}
 
 // Index of the first rectangle containing p, or -1.
 int first_hit(const std::vector<gfx::Rect>& rects, gfx::Point p) {

@@ -22,13 +22,6 @@ PlayerSprites tinted_sprites(const Assets& assets, int color_idx) {
   return out;
 }
 
-int record_int(const nlohmann::json& rec, const char* key, int fallback) {
-  auto it = rec.find(key);
-  if (it == rec.end() || !it->is_number_integer()) return fallback;
-  const auto v = it->get<std::int64_t>();
-  return static_cast<int>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
-}
-
 }  // namespace
 
 Game::Game(GameResources r, nlohmann::json data, std::string account)

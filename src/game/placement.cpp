@@ -6,6 +6,11 @@
 
 namespace tv {
 
+bool in_game_view(gfx::Point p) {
+  return p.x >= LEFT_BORDER_W && p.x < LEFT_BORDER_W + layout().game_width && p.y >= 0 &&
+         p.y < layout().game_height;
+}
+
 Tile place_on_free_tile(OccupiedSet& occupied, Tile player) {
   const Tile t = random_free_tile(occupied, player, 8);
   occupied.insert(t);

@@ -11,6 +11,9 @@
 
 namespace tv {
 
+// Whether a canvas point lies in the game view of the current layout.
+bool in_game_view(gfx::Point p);
+
 // A free tile at least 8 tiles (Manhattan) from `player`, added to `occupied`.
 Tile place_on_free_tile(OccupiedSet& occupied, Tile player);
 
