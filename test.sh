@@ -5,6 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/setup.sh
+./scripts/check_layers.sh
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 
 BUILD=build/test

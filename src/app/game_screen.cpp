@@ -4,12 +4,11 @@
 
 namespace tv {
 
-std::optional<nlohmann::json> run_game(AppContext& app, nlohmann::json char_data,
-                                       const std::string& account_name) {
+std::optional<Record> run_game(AppContext& app, Record char_data, const std::string& account_name) {
   GameResources res{app.fonts, app.assets, app.settings.admin_accounts, app.settings.gm_char_name};
   Game game(res, std::move(char_data), account_name);
   app.platform.set_dump_source([&game] { return game.dump().dump(2) + "\n"; });
-  std::optional<nlohmann::json> result;
+  std::optional<Record> result;
   for (;;) {
     const FrameInput& in = app.platform.begin_frame();
     const FrameOutcome out = game.frame(in);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/app.hpp"
+#include "engine/save.hpp"
 
 namespace tv {
 
@@ -13,7 +14,6 @@ namespace tv {
 // updated record when the player leaves, or nothing when the window was
 // closed (or the frame limit of a headless run was reached): the program
 // then ends.
-std::optional<nlohmann::json> run_game(AppContext& app, nlohmann::json char_data,
-                                       const std::string& account_name);
+std::optional<Record> run_game(AppContext& app, Record char_data, const std::string& account_name);
 
 }  // namespace tv

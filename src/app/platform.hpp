@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/display.hpp"
-#include "ui/events.hpp"
+#include "engine/events.hpp"
 
 namespace tv {
 

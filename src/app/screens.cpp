@@ -4,6 +4,7 @@
 
 #include "app/game_screen.hpp"
 #include "app/settings.hpp"
+#include "common/json_reader.hpp"
 #include "engine/save.hpp"
 #include "engine/world.hpp"
 
@@ -11,16 +12,17 @@ namespace tv {
 
 namespace {
 
-// The character record of --character FILE; nothing (with a message) when
-// the file cannot be read or is not a JSON object.
-std::optional<nlohmann::json> read_character(const std::string& path) {
-  std::string text, err;
-  if (!read_file_limited(path, 4u * 1024u * 1024u, text, err)) {
+// The character record of --character FILE; nothing (with one line naming
+// the file and the reason) when it cannot be read, is too large or too
+// deeply nested, or is not a JSON object.
+std::optional<Record> read_character(const std::string& path) {
+  std::string err;
+  auto rec = read_json_file(path, &err, JsonLimits{JSON_MAX_DEPTH, 64u * 1024u * 1024u});
+  if (!rec) {
     std::cerr << "tolvane: " << err << "\n";
     return std::nullopt;
   }
-  nlohmann::json rec = nlohmann::json::parse(text, nullptr, false);
-  if (!rec.is_object()) {
+  if (!rec->is_object()) {
     std::cerr << "tolvane: " << path << ": not a JSON object\n";
     return std::nullopt;
   }
@@ -31,7 +33,7 @@ std::optional<nlohmann::json> read_character(const std::string& path) {
 
 int run_screens(AppContext& app, const Options& opts) {
   init_world(app.settings.asset_dir);
-  nlohmann::json rec;
+  Record rec;
   if (opts.character) {
     auto r = read_character(*opts.character);
     if (!r) return 2;

@@ -41,7 +41,7 @@
 #include <utility>
 #include <vector>
 
-#include "ui/events.hpp"
+#include "engine/events.hpp"
 
 namespace tv {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "gfx/surface.hpp"
-#include "ui/events.hpp"
+#include "engine/events.hpp"
 
 namespace tv {
 

@@ -7,20 +7,16 @@
 
 #include "engine/clock.hpp"
 #include "engine/constants.hpp"
+#include "engine/inventory.hpp"
 #include "engine/items.hpp"
 #include "engine/numbers.hpp"
 #include "engine/player.hpp"
 #include "engine/stats.hpp"
 #include "engine/world.hpp"
-#include "ui/right_panel.hpp"
 
 namespace tv {
 
-namespace {
-
-using nlohmann::json;
-
-}  // namespace
+using json = Record;
 
 int record_int(const json& rec, const char* key, int fallback) {
   auto it = rec.find(key);
@@ -38,33 +34,59 @@ int record_int(const json& rec, const char* key, int fallback) {
   return fallback;
 }
 
-namespace {
-
-// Inventory and equipment of the panel, in their serialized form.
-void save_panel_into(json& out, const RightPanel* panel) {
-  if (!panel) return;
-  json inv = json::array();
-  for (const ItemRef& it : panel->inv) inv.push_back(json(serialize_item(it)));
-  out["inventory"] = inv;
-  json equip = json::object();
-  for (std::size_t i = 0; i < panel->equip.size(); ++i)
-    equip[std::string(Equipment::label(i))] = json(serialize_item(panel->equip.at(i)));
-  out["equipment"] = equip;
+std::string cut_utf8(const std::string& s, int max_chars) {
+  int chars = 0;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    // A byte that does not continue a sequence starts a new character.
+    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80 && chars++ == max_chars)
+      return s.substr(0, i);
+  }
+  return s;
 }
 
-void restore_panel_from(const json& rec, RightPanel* panel, const ItemRegistry* reg) {
-  if (!panel || !reg) return;
+namespace {
+
+int record_in(const json& rec, const char* key, int fallback, int lo, int hi) {
+  return std::clamp(record_int(rec, key, fallback), lo, hi);
+}
+
+void save_inventory_into(json& out, const Inventory* inventory) {
+  if (!inventory) return;
+  json inv = json::array();
+  for (const ItemRef& it : inventory->inv) inv.push_back(serialize_item<json>(it));
+  out["inventory"] = std::move(inv);
+  json equip = json::object();
+  for (std::size_t i = 0; i < inventory->equip.size(); ++i)
+    equip[std::string(Equipment::label(i))] = serialize_item<json>(inventory->equip.at(i));
+  for (const auto& [label, entry] : inventory->equip.foreign) equip[label] = entry;
+  out["equipment"] = std::move(equip);
+}
+
+void restore_inventory_from(const json& rec, Inventory* inventory, const ItemRegistry* reg) {
+  if (!inventory || !reg) return;
   std::vector<ItemRef> inv;
   auto it = rec.find("inventory");
-  if (it != rec.end() && it->is_array())
+  if (it != rec.end() && it->is_array()) {
+    inv.reserve(it->size());
     for (const json& entry : *it) inv.push_back(deserialize_item(entry, *reg));
-  if (inv.size() < static_cast<std::size_t>(RightPanel::INV_SLOTS))
-    inv.resize(static_cast<std::size_t>(RightPanel::INV_SLOTS));
-  panel->inv = std::move(inv);
+  }
+  if (inv.size() < static_cast<std::size_t>(Inventory::INV_SLOTS))
+    inv.resize(static_cast<std::size_t>(Inventory::INV_SLOTS));
+  inventory->inv = std::move(inv);
   auto eq = rec.find("equipment");
   if (eq != rec.end() && eq->is_object())
-    for (auto e = eq->begin(); e != eq->end(); ++e)
-      panel->equip.set(e.key(), deserialize_item(e.value(), *reg));
+    for (auto e = eq->begin(); e != eq->end(); ++e) {
+      if (!inventory->equip.set(e.key(), deserialize_item(e.value(), *reg))) {
+        // Another version's slot: kept as stored, written back unchanged.
+        auto& foreign = inventory->equip.foreign;
+        auto same = std::find_if(foreign.begin(), foreign.end(),
+                                 [&](const auto& f) { return f.first == e.key(); });
+        if (same != foreign.end())
+          same->second = e.value();
+        else
+          foreign.emplace_back(e.key(), e.value());
+      }
+    }
 }
 
 void save_hotkeys_into(json& out, const HotkeyMenu* hotkeys) {
@@ -82,30 +104,32 @@ json new_character(const std::string& name, const std::string& sex, int color_id
   for (const EquipSlot& s : EQUIP_SLOTS) equip[std::string(s.label)] = nullptr;
   json inv = json::array();
   for (int i = 0; i < INV_ROWS * INV_COLS; ++i) inv.push_back(nullptr);
-  return json{{"name", name},
-              {"sex", sex},
-              {"color_idx", color_idx},
-              {"level", 1},
-              {"xp", 0},
-              {"xp_next", 10},
-              {"hp", 100},
-              {"max_hp", 100},
-              {"mana", 80},
-              {"max_mana", 80},
-              {"fuerza", 5},
-              {"destreza", 5},
-              {"caza", 1},
-              {"sueno", 100},
-              {"hambre", 100},
-              {"energy", ENERGY_MAX},
-              {"gold", 0},
-              {"col", 3},
-              {"row", 3},
-              {"inventory", inv},
-              {"equipment", equip}};
+  json r = json::object();
+  r["name"] = name;
+  r["sex"] = sex;
+  r["color_idx"] = color_idx;
+  r["level"] = 1;
+  r["xp"] = 0;
+  r["xp_next"] = 10;
+  r["hp"] = 100;
+  r["max_hp"] = 100;
+  r["mana"] = 80;
+  r["max_mana"] = 80;
+  r["fuerza"] = 5;
+  r["destreza"] = 5;
+  r["caza"] = 1;
+  r["sueno"] = 100;
+  r["hambre"] = 100;
+  r["energy"] = ENERGY_MAX;
+  r["gold"] = 0;
+  r["col"] = 3;
+  r["row"] = 3;
+  r["inventory"] = std::move(inv);
+  r["equipment"] = std::move(equip);
+  return r;
 }
 
-json char_to_save(const Player& player, const Stats& stats, const RightPanel* panel, int gold,
+json char_to_save(const Player& player, const Stats& stats, const Inventory* inventory, int gold,
                   const HotkeyMenu* hotkeys) {
   json out = json::object();
   out["level"] = stats.level;
@@ -125,27 +149,30 @@ json char_to_save(const Player& player, const Stats& stats, const RightPanel* pa
   out["gold"] = gold;
   out["col"] = player.col;
   out["row"] = player.row;
-  save_panel_into(out, panel);
+  save_inventory_into(out, inventory);
   save_hotkeys_into(out, hotkeys);
   out["fog_explored"] = fog_explored();
   return out;
 }
 
-int apply_save_to_game(const json& rec_in, Player& player, Stats& stats, RightPanel* panel,
+int apply_save_to_game(const json& rec_in, Player& player, Stats& stats, Inventory* inventory,
                        const ItemRegistry* reg, HotkeyMenu* hotkeys) {
   static const json kEmpty = json::object();
   const json& rec = rec_in.is_object() ? rec_in : kEmpty;
+  constexpr int kPoints = RECORD_MAX_POINTS, kAttr = RECORD_MAX_ATTRIBUTE;
   // 1. Statistics.
-  stats.level = record_int(rec, "level", 1);
-  stats.xp = record_int(rec, "xp", 0);
-  stats.xp_next = record_int(rec, "xp_next", 10);
-  stats.fuerza = record_int(rec, "fuerza", 5);
-  stats.destreza = record_int(rec, "destreza", 5);
-  stats.caza = record_int(rec, "caza", 1);
-  stats.sueno = record_int(rec, "sueno", 100);
-  stats.hambre = record_int(rec, "hambre", 100);
-  stats.energy = record_int(rec, "energy", ENERGY_MAX);
-  // 2. Energy regained while logged out (a stored time in the future lowers it).
+  stats.level = record_in(rec, "level", 1, 1, RECORD_MAX_LEVEL);
+  stats.xp_next = record_in(rec, "xp_next", 10, 1, kPoints);
+  stats.xp = record_in(rec, "xp", 0, 0, kPoints);
+  stats.fuerza = record_in(rec, "fuerza", 5, 0, kAttr);
+  stats.destreza = record_in(rec, "destreza", 5, 0, kAttr);
+  stats.caza = record_in(rec, "caza", 1, 0, kAttr);
+  stats.sueno = record_in(rec, "sueno", 100, 0, 100);
+  stats.hambre = record_in(rec, "hambre", 100, 0, 100);
+  stats.energy = record_in(rec, "energy", ENERGY_MAX, 0, ENERGY_MAX);
+  // 2. Energy regained while logged out. A stored time in the future lowers
+  // it, but never below 0: a clock set wrong must not leave a character that
+  // can never walk again.
   auto lo = rec.find("last_logout");
   if (lo != rec.end() && lo->is_number()) {
     const double last = lo->get<double>();
@@ -153,19 +180,19 @@ int apply_save_to_game(const json& rec_in, Player& player, Stats& stats, RightPa
       const double minutes = (wall_time() - last) / 60.0;
       const int recovery = trunc_int(minutes * ENERGY_RECOVER_RATE);
       const std::int64_t e = std::int64_t(stats.energy) + recovery;
-      stats.energy = static_cast<int>(std::clamp<std::int64_t>(e, INT32_MIN, ENERGY_MAX));
+      stats.energy = static_cast<int>(std::clamp<std::int64_t>(e, 0, ENERGY_MAX));
     }
   }
   // 3. The player.
-  player.max_hp = record_int(rec, "max_hp", 100);
-  player.max_mana = record_int(rec, "max_mana", 80);
-  player.hp = record_int(rec, "hp", player.max_hp);
+  player.max_hp = record_in(rec, "max_hp", 100, 1, kPoints);
+  player.max_mana = record_in(rec, "max_mana", 80, 1, kPoints);
+  player.hp = std::min(record_int(rec, "hp", player.max_hp), player.max_hp);
   if (player.hp <= 0) player.hp = floordiv(player.max_hp, 2);
-  player.mana = record_int(rec, "mana", 80);
+  player.mana = record_in(rec, "mana", 80, 0, player.max_mana);
   player.col = record_int(rec, "col", 3);
   player.row = record_int(rec, "row", 3);
   // 4–6. Inventory, equipment and hotkeys.
-  restore_panel_from(rec, panel, reg);
+  restore_inventory_from(rec, inventory, reg);
   restore_hotkeys_from(rec, hotkeys);
   // 7. Explored cells (nothing is cleared first).
   auto fog = rec.find("fog_explored");
@@ -177,7 +204,7 @@ int apply_save_to_game(const json& rec_in, Player& player, Stats& stats, RightPa
     mark_fog_explored(cells);
   }
   // 8. Gold.
-  return record_int(rec, "gold", 0);
+  return record_in(rec, "gold", 0, 0, kPoints);
 }
 
 void merge_record(json& rec, const json& save) {

@@ -145,7 +145,7 @@ bool Game::try_loot(gfx::Point p, Tile t) {
     const int wx = p.x - LEFT_BORDER_W + cam_x, wy = p.y + cam_y;
     if (c.gold > 0) {
       int left = c.gold;
-      if (ItemRef oro = item_reg.get("Oro")) left = panel.add_to_inv(oro, c.gold);
+      if (ItemRef oro = item_reg.get("Oro")) left = inventory.add_to_inv(oro, c.gold);
       const int added = c.gold - left;
       if (added > 0) {
         chat.add("Saqueás: +" + format_int(added) + " monedas de oro", kGold);

@@ -18,19 +18,21 @@
 #include "engine/corpse.hpp"
 #include "engine/cow.hpp"
 #include "engine/effects.hpp"
+#include "engine/events.hpp"
+#include "engine/inventory.hpp"
 #include "engine/item_catalogue.hpp"
 #include "engine/items.hpp"
 #include "engine/npc.hpp"
 #include "engine/orc.hpp"
 #include "engine/player.hpp"
 #include "engine/rat.hpp"
+#include "engine/save.hpp"
 #include "engine/stats.hpp"
 #include "engine/world.hpp"
 #include "gfx/text.hpp"
 #include "ui/chat_box.hpp"
 #include "ui/dialog_window.hpp"
 #include "ui/drag_state.hpp"
-#include "ui/events.hpp"
 #include "ui/right_panel.hpp"
 
 namespace tv {
@@ -59,7 +61,7 @@ class Game {
 
   // Builds the world of one game for the character record `char_data`
   // (a key/value object) played by `account_name`.
-  Game(GameResources res, nlohmann::json char_data, std::string account_name);
+  Game(GameResources res, Record char_data, std::string account_name);
   ~Game();
   Game(const Game&) = delete;
   Game& operator=(const Game&) = delete;
@@ -71,20 +73,21 @@ class Game {
   const gfx::Surface& canvas() const { return logical; }
   // Builds the save of the character, merges it into the game's record and
   // returns that record.
-  nlohmann::json save_and_exit();
+  Record save_and_exit();
   // The state as JSON, for tests and demonstrations.
   nlohmann::json dump() const;
 
   // ---- State (public: the rule units, tests and the dump read it) ----------
   GameResources res;
-  nlohmann::json char_data;
+  Record char_data;
   std::string account_name;
   std::string char_name;
 
   ItemRegistry item_reg;
   Player player;
   Stats stats;
-  RightPanel panel;
+  Inventory inventory;  // what the character carries
+  RightPanel panel;     // its view
   int gold = 0;
 
   std::vector<NPC> npcs;

@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "ui/events.hpp"
+#include "engine/events.hpp"
 
 namespace tv {
 

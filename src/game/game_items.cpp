@@ -50,15 +50,16 @@ bool Game::pick_up_from_container(gfx::Point p) {
   // The panel: inventory slots, then equipment slots. The press ends here.
   const auto inv_rects = panel.inv_rects(panel_x);
   for (int i = 0; i < static_cast<int>(inv_rects.size()); ++i) {
-    if (!inv_rects[i].contains(p) || i >= static_cast<int>(panel.inv.size()) || !panel.inv[i])
+    if (!inv_rects[i].contains(p) || i >= static_cast<int>(inventory.inv.size()) ||
+        !inventory.inv[i])
       continue;
-    drag.start(std::move(panel.inv[i]), "inv", DragRef::inv(i), p);
-    panel.inv[i].reset();
+    drag.start(std::move(inventory.inv[i]), "inv", DragRef::inv(i), p);
+    inventory.inv[i].reset();
     return true;
   }
   for (std::size_t i = 0; i < EQUIP_SLOTS.size(); ++i) {
     const auto r = panel._equip_rects[i];
-    ItemRef& slot = panel.equip.at(i);
+    ItemRef& slot = inventory.equip.at(i);
     if (!r || !r->contains(p) || !slot) continue;
     drag.start(std::move(slot), "equip", DragRef::equip(std::string(EQUIP_SLOTS[i].label)), p);
     slot.reset();
@@ -112,8 +113,8 @@ void Game::drop_dragged(gfx::Point p) {
   if (in_panel) {
     const auto rects = panel.inv_rects(panel_x);
     for (int i = 0; i < static_cast<int>(rects.size()); ++i) {
-      if (!rects[i].contains(p) || i >= static_cast<int>(panel.inv.size())) continue;
-      const ItemRef& bag = panel.inv[i];
+      if (!rects[i].contains(p) || i >= static_cast<int>(inventory.inv.size())) continue;
+      const ItemRef& bag = inventory.inv[i];
       if (!bag || !bag->is_bag() || bag == drag.item) continue;
       if (!can_put_in_bag(*bag, *drag.item)) continue;
       auto& contents = ensure_bag_contents(*bag);
@@ -142,8 +143,8 @@ void Game::drop_dragged(gfx::Point p) {
   if (in_panel) {
     const auto rects = panel.inv_rects(panel_x);
     const int i = first_hit(rects, p);
-    if (i >= 0 && i < static_cast<int>(panel.inv.size())) {
-      const ItemRef& slot = panel.inv[i];
+    if (i >= 0 && i < static_cast<int>(inventory.inv.size())) {
+      const ItemRef& slot = inventory.inv[i];
       if (slot && slot->stackable && slot->name == drag.item->name && slot != drag.item) {
         if (merge_stack(*slot, *drag.item) > 0) {
           if (drag.item->qty() > 0)
@@ -174,14 +175,15 @@ void Game::drop_dragged(gfx::Point p) {
 void Game::use_inventory_item(gfx::Point p) {
   const auto rects = panel.inv_rects(panel_x);
   for (int i = 0; i < static_cast<int>(rects.size()); ++i) {
-    if (!rects[i].contains(p) || i >= static_cast<int>(panel.inv.size()) || !panel.inv[i]) continue;
-    ItemRef item = panel.inv[i];
+    if (!rects[i].contains(p) || i >= static_cast<int>(inventory.inv.size()) || !inventory.inv[i])
+      continue;
+    ItemRef item = inventory.inv[i];
     auto use_one = [&] {
       if (item->qty() > 1)
         item->_qty = item->qty() - 1;
       else
-        panel.inv[i].reset();
-      if (ItemRef flask = item_reg.get("Frasco Vacío")) panel.add_to_inv(flask, 1);
+        inventory.inv[i].reset();
+      if (ItemRef flask = item_reg.get("Frasco Vacío")) inventory.add_to_inv(flask, 1);
     };
     // The two potions: HP or mana, up to the maximum.
     struct Potion {
@@ -229,11 +231,11 @@ std::optional<std::string> Game::inspect_panel_item(gfx::Point p) const {
   if (p.x < panel_x) return std::nullopt;
   const auto rects = panel.inv_rects(panel_x);
   for (int i = 0; i < static_cast<int>(rects.size()); ++i)
-    if (rects[i].contains(p) && i < static_cast<int>(panel.inv.size()) && panel.inv[i])
-      return panel.inv[i]->inspect_text(panel.inv[i]->qty());
+    if (rects[i].contains(p) && i < static_cast<int>(inventory.inv.size()) && inventory.inv[i])
+      return inventory.inv[i]->inspect_text(inventory.inv[i]->qty());
   for (std::size_t k = 0; k < EQUIP_SLOTS.size(); ++k) {
     const auto r = panel._equip_rects[k];
-    const ItemRef& slot = panel.equip.at(k);
+    const ItemRef& slot = inventory.equip.at(k);
     if (r && r->contains(p) && slot) return slot->inspect_text(slot->qty());
   }
   return std::nullopt;
@@ -264,11 +266,12 @@ nlohmann::json Game::windows_json() const {
 
 void Game::add_item_state(nlohmann::json& d) const {
   nlohmann::json inv = nlohmann::json::array();
-  for (const ItemRef& it : panel.inv) inv.push_back(nlohmann::json(serialize_item(it)));
+  for (const ItemRef& it : inventory.inv) inv.push_back(nlohmann::json(serialize_item(it)));
   d["inventory"] = inv;
   nlohmann::json equip = nlohmann::json::object();
   for (std::size_t k = 0; k < EQUIP_SLOTS.size(); ++k)
-    equip[std::string(EQUIP_SLOTS[k].label)] = nlohmann::json(serialize_item(panel.equip.at(k)));
+    equip[std::string(EQUIP_SLOTS[k].label)] =
+        nlohmann::json(serialize_item(inventory.equip.at(k)));
   d["equipment"] = equip;
   nlohmann::json floor = nlohmann::json::array();
   for (const FloorItem& f : floor_items)

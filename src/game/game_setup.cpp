@@ -24,24 +24,24 @@ PlayerSprites tinted_sprites(const Assets& assets, int color_idx) {
 
 }  // namespace
 
-Game::Game(GameResources r, nlohmann::json data, std::string account)
+Game::Game(GameResources r, Record data, std::string account)
     : res(r),
       char_data(std::move(data)),
       account_name(std::move(account)),
       player(3, 3),
-      panel(r.fonts.font()),
+      panel(r.fonts.font(), inventory),
       chat(r.fonts.font()),
       dialog_win(r.fonts.font(), r.fonts.font_big()) {
-  if (!char_data.is_object()) char_data = nlohmann::json::object();
+  if (!char_data.is_object()) char_data = Record::object();
   setup();
 }
 
 Game::~Game() = default;
 
-nlohmann::json Game::save_and_exit() {
+Record Game::save_and_exit() {
   // Whatever is in hand goes back where it came from before the save.
   drag.cancel(floor_items, panel, Tile{player.col, player.row});
-  merge_record(char_data, char_to_save(player, stats, &panel, gold));
+  merge_record(char_data, char_to_save(player, stats, &inventory, gold));
   return char_data;
 }
 
@@ -59,7 +59,7 @@ void Game::setup() {
 
   // 4–5. The player with the character's colour, then the record.
   player = Player(3, 3, tinted_sprites(res.assets, record_int(char_data, "color_idx", 0)));
-  gold = apply_save_to_game(char_data, player, stats, &panel, &item_reg);
+  gold = apply_save_to_game(char_data, player, stats, &inventory, &item_reg);
 
   // 6. A saved tile off the map or solid: the first walkable tile in reading order.
   if (!in_map(player.col, player.row) || is_solid_class(world_map()[player.row][player.col])) {
@@ -82,8 +82,10 @@ void Game::setup() {
 
   // 9. Name and game-master eligibility.
   auto name_it = char_data.find("name");
-  char_name = (name_it != char_data.end() && name_it->is_string()) ? name_it->get<std::string>()
-                                                                   : std::string("Héroe");
+  // A name far longer than the creation screen allows is cut for play.
+  char_name = (name_it != char_data.end() && name_it->is_string())
+                  ? cut_utf8(name_it->get<std::string>(), MAX_NAME_CHARS)
+                  : std::string("Héroe");
   is_admin = is_gm_eligible(account_name, char_name, res.admin_accounts, res.gm_char_name);
   gm_mode = false;
 

@@ -13,7 +13,7 @@
 #include "engine/constants.hpp"
 #include "gfx/surface.hpp"
 #include "gfx/text.hpp"
-#include "ui/events.hpp"
+#include "engine/events.hpp"
 
 namespace tv {
 

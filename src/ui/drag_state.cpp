@@ -43,12 +43,12 @@ bool DragState::cancel(std::vector<FloorItem>& floor_items, RightPanel& panel, T
     placed = true;
   } else if (source_type == "inv") {
     const int s = source_ref.slot;
-    if (s >= 0 && s < static_cast<int>(panel.inv.size()) && !panel.inv[s]) {
-      panel.inv[s] = item;
+    if (s >= 0 && s < static_cast<int>(panel.model.inv.size()) && !panel.model.inv[s]) {
+      panel.model.inv[s] = item;
       placed = true;
     }
   } else if (source_type == "equip") {
-    ItemRef* slot = panel.equip.find(source_ref.label);
+    ItemRef* slot = panel.model.equip.find(source_ref.label);
     if (slot && !*slot) {
       *slot = item;
       placed = true;
@@ -68,7 +68,7 @@ bool DragState::cancel(std::vector<FloorItem>& floor_items, RightPanel& panel, T
     // The source is gone or taken: the inventory, else the player's tile.
     detour = true;
     const int qty = item->qty();
-    const int left = panel.add_to_inv(item, qty);
+    const int left = panel.model.add_to_inv(item, qty);
     if (left > 0) {
       if (item->stackable) item->_qty = left;
       floor_items.emplace_back(item, fallback_tile.col, fallback_tile.row);
@@ -84,11 +84,12 @@ bool DragState::place(std::string_view target_type, const DragRef& ref,
   if (target_type == "floor") {
     floor_items.emplace_back(item, ref.tile.col, ref.tile.row);
   } else if (target_type == "inv") {
-    if (ref.slot < 0 || ref.slot >= static_cast<int>(panel.inv.size()) || panel.inv[ref.slot])
+    if (ref.slot < 0 || ref.slot >= static_cast<int>(panel.model.inv.size()) ||
+        panel.model.inv[ref.slot])
       return false;
-    panel.inv[ref.slot] = item;
+    panel.model.inv[ref.slot] = item;
   } else if (target_type == "equip") {
-    ItemRef* slot = panel.equip.find(ref.label);
+    ItemRef* slot = panel.model.equip.find(ref.label);
     if (!slot || *slot || !same_letters_ignoring_case(item->item_type, ref.label)) return false;
     *slot = item;
   } else {

@@ -14,40 +14,6 @@ using gfx::Color;
 using gfx::Point;
 using gfx::Rect;
 
-// ---- Equipment ---------------------------------------------------------------
-
-namespace {
-
-int equip_index(std::string_view label) {
-  for (std::size_t i = 0; i < EQUIP_SLOTS.size(); ++i)
-    if (EQUIP_SLOTS[i].label == label) return static_cast<int>(i);
-  return -1;
-}
-
-}  // namespace
-
-ItemRef* Equipment::find(std::string_view label) {
-  const int i = equip_index(label);
-  return i < 0 ? nullptr : &slots_[static_cast<std::size_t>(i)];
-}
-
-const ItemRef* Equipment::find(std::string_view label) const {
-  const int i = equip_index(label);
-  return i < 0 ? nullptr : &slots_[static_cast<std::size_t>(i)];
-}
-
-ItemRef Equipment::get(std::string_view label) const {
-  const ItemRef* s = find(label);
-  return s ? *s : nullptr;
-}
-
-bool Equipment::set(std::string_view label, ItemRef item) {
-  ItemRef* s = find(label);
-  if (!s) return false;
-  *s = std::move(item);
-  return true;
-}
-
 // ---- Bars and coins ------------------------------------------------------------
 
 namespace {
@@ -132,60 +98,9 @@ void draw_coin_pile(gfx::Surface& dst, std::string_view coin_name, int q, int sx
 
 // ---- RightPanel: contents ------------------------------------------------------
 
-RightPanel::RightPanel(gfx::Font& f) : font(f), inv(INV_SLOTS) {}
+RightPanel::RightPanel(gfx::Font& f, Inventory& m) : font(f), model(m) {}
 
 int RightPanel::panel_x() { return LEFT_BORDER_W + layout().game_width; }
-
-int RightPanel::add_to_inv(const ItemRef& item, int qty) {
-  if (!item) return 0;
-  const std::size_t n = std::min<std::size_t>(inv.size(), INV_SLOTS);
-  if (!item->stackable) {
-    for (std::size_t i = 0; i < n; ++i)
-      if (!inv[i]) {
-        inv[i] = item;
-        return 0;
-      }
-    return qty;
-  }
-  // A stack maximum below 1 would never make progress; treat it as 1.
-  const int cap = std::max(1, item->stack_max);
-  for (std::size_t i = 0; i < n && qty > 0; ++i) {
-    Item* slot = inv[i].get();
-    if (!slot || slot->name != item->name) continue;
-    const int add = std::min(qty, cap - slot->qty());
-    if (add > 0) {
-      slot->_qty = slot->qty() + add;
-      qty -= add;
-    }
-  }
-  while (qty > 0) {
-    std::size_t i = 0;
-    while (i < n && inv[i]) ++i;
-    if (i == n) return qty;
-    ItemRef stack = clone_from_reg(*item);
-    const int put = std::min(qty, cap);
-    stack->_qty = put;
-    inv[i] = std::move(stack);
-    qty -= put;
-  }
-  return 0;
-}
-
-double RightPanel::_calc_weight() const {
-  double total = 0;
-  const std::size_t n = std::min<std::size_t>(inv.size(), INV_SLOTS);
-  for (std::size_t i = 0; i < n; ++i)
-    if (inv[i]) total += inv[i]->weight.value() * inv[i]->qty();
-  for (const ItemRef& it : equip)
-    if (it) total += it->weight.value();
-  return total;
-}
-
-std::string RightPanel::weight_text() const {
-  return fmt::format("Peso: {:.1f}/{} kg", _calc_weight(), MAX_CARRY_WEIGHT);
-}
-
-bool RightPanel::weight_warning() const { return _calc_weight() > 0.8 * MAX_CARRY_WEIGHT; }
 
 // ---- RightPanel: hit rectangles --------------------------------------------------
 
@@ -206,7 +121,7 @@ void RightPanel::inv_rects_into(int px, std::vector<Rect>& out) const {
 }
 
 std::optional<Rect> RightPanel::equip_rect(std::string_view label, int) const {
-  const int i = equip_index(label);
+  const int i = Equipment::index_of(label);
   if (i < 0) return std::nullopt;
   return _equip_rects[static_cast<std::size_t>(i)];
 }
@@ -268,9 +183,9 @@ bool RightPanel::handle_bag_click(Point p) {
 }
 
 bool RightPanel::open_bag(int slot) {
-  if (slot < 0 || slot >= static_cast<int>(std::min<std::size_t>(inv.size(), INV_SLOTS)))
+  if (slot < 0 || slot >= static_cast<int>(std::min<std::size_t>(model.inv.size(), INV_SLOTS)))
     return false;
-  const ItemRef& bag = inv[static_cast<std::size_t>(slot)];
+  const ItemRef& bag = model.inv[static_cast<std::size_t>(slot)];
   if (!bag || !bag->is_bag()) return false;
   ensure_bag_contents(*bag);
   if (open_bag_index(bag.get()) >= 0) return false;
@@ -364,12 +279,12 @@ void RightPanel::draw(gfx::Surface& canvas, const PanelStats& st) {
   draw_equipment(canvas, px, w);
 
   // The weight line is formatted again only when the weight changes.
-  const double kg = _calc_weight();
+  const double kg = model._calc_weight();
   if (kg != weight_label_kg_ || weight_label_.empty()) {
-    weight_label_ = weight_text();
+    weight_label_ = model.weight_text();
     weight_label_kg_ = kg;
   }
-  text_centered(canvas, weight_label_, weight_warning() ? C_WARN : C_GRAY, px, w, 242);
+  text_centered(canvas, weight_label_, model.weight_warning() ? C_WARN : C_GRAY, px, w, 242);
 
   text_centered(canvas, inv_minimized ? "── Inventario [+] ──" : "── Inventario ──", C_BORDER, px,
                 w, 258);
@@ -387,7 +302,7 @@ void RightPanel::draw_equipment(gfx::Surface& canvas, int px, int w) {
     _equip_rects[i] = r;
     gfx::draw_rect(canvas, C_SLOT, r, 0, 3);
     gfx::draw_rect(canvas, C_SLOTBD, r, 1, 3);
-    const ItemRef& it = equip.at(i);
+    const ItemRef& it = model.equip.at(i);
     if (it) {
       if (it->sprite) {
         const int s = std::min(36, trunc_int(30 * it->ui_scale.value()));
@@ -411,8 +326,8 @@ void RightPanel::draw_inventory(gfx::Surface& canvas, int px, int) {
     const Rect r = rects[i];
     gfx::draw_rect(canvas, C_SLOT, r, 0, 3);
     gfx::draw_rect(canvas, C_SLOTBD, r, 1, 3);
-    if (i >= inv.size() || !inv[i]) continue;
-    const Item& it = *inv[i];
+    if (i >= model.inv.size() || !model.inv[i]) continue;
+    const Item& it = *model.inv[i];
     const int q = it.qty();
     if (it.item_type == "Moneda" && it.stackable) {
       draw_coin_pile(canvas, it.name, q, r.x, r.y);

@@ -15,39 +15,12 @@
 #include <vector>
 
 #include "engine/constants.hpp"
+#include "engine/inventory.hpp"
 #include "engine/items.hpp"
 #include "gfx/surface.hpp"
 #include "gfx/text.hpp"
 
 namespace tv {
-
-// The eight equipment slots, in EQUIP_SLOTS order, addressed by label.
-class Equipment {
- public:
-  static constexpr std::size_t SIZE = EQUIP_SLOTS.size();
-
-  // The slot of a label of EQUIP_SLOTS, or nullptr for any other word.
-  ItemRef* find(std::string_view label);
-  const ItemRef* find(std::string_view label) const;
-  // The item in that slot (nullptr when empty or not a slot label).
-  ItemRef get(std::string_view label) const;
-  // Puts `item` into the slot; false (and nothing changes) for a word that
-  // is not a slot label.
-  bool set(std::string_view label, ItemRef item);
-
-  // By position in EQUIP_SLOTS.
-  ItemRef& at(std::size_t i) { return slots_.at(i); }
-  const ItemRef& at(std::size_t i) const { return slots_.at(i); }
-  static std::string_view label(std::size_t i) { return EQUIP_SLOTS.at(i).label; }
-  std::size_t size() const { return SIZE; }
-  auto begin() { return slots_.begin(); }
-  auto end() { return slots_.end(); }
-  auto begin() const { return slots_.begin(); }
-  auto end() const { return slots_.end(); }
-
- private:
-  std::array<ItemRef, SIZE> slots_{};
-};
 
 // One bag window on screen. Its place and title number come from its
 // position in RightPanel::open_bags.
@@ -96,8 +69,8 @@ void draw_coin_pile(gfx::Surface& dst, std::string_view coin_name, int q, int sx
 
 class RightPanel {
  public:
-  static constexpr int INV_SLOTS = INV_ROWS * INV_COLS;  // 12
-  static constexpr int BAG_SLOTS = BAG_SIZE;             // 12
+  static constexpr int INV_SLOTS = Inventory::INV_SLOTS;
+  static constexpr int BAG_SLOTS = BAG_SIZE;  // 12
   static constexpr int BAG_COLS = 4;
   static constexpr int BAG_ROWS = 3;
   static constexpr int BAG_S = 32;
@@ -106,13 +79,10 @@ class RightPanel {
   static constexpr int BAG_H = BAG_ROWS * (BAG_S + BAG_GAP) + 28;  // 133
 
   // `font` (the 12-px font) must outlive the panel.
-  explicit RightPanel(gfx::Font& font);
+  RightPanel(gfx::Font& font, Inventory& model);
 
   gfx::Font& font;
-  // INV_SLOTS entries (nullptr = empty). Every rule here looks at the first
-  // INV_SLOTS only.
-  std::vector<ItemRef> inv;
-  Equipment equip;
+  Inventory& model;  // what the panel shows; owned by the game
   std::vector<OpenBag> open_bags;
   bool inv_minimized = false;
 
@@ -124,20 +94,6 @@ class RightPanel {
 
   // The panel's left edge in the current layout.
   static int panel_x();
-
-  // Puts `qty` units of `item` into the inventory and returns what did not
-  // fit. A stackable item first fills same-named stacks up to its stack_max
-  // in slot order, then starts new stacks (new copies, never `item` itself)
-  // in the lowest empty slots. A non-stackable item goes itself into the
-  // lowest empty slot (0 returned) or stays out (`qty` returned).
-  int add_to_inv(const ItemRef& item, int qty = 1);
-  // Carried weight in kg: inventory items × their quantity plus the plain
-  // weight of each equipped item; bag contents weigh nothing.
-  double _calc_weight() const;
-  // "Peso: 12.5/100 kg" and whether it shows in the warning colour (above
-  // 80 % of the limit).
-  std::string weight_text() const;
-  bool weight_warning() const;
 
   // The 12 inventory slot rectangles for the grid at panel edge `px` and top
   // _inv_y; none while the inventory is minimized.

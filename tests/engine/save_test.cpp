@@ -5,30 +5,29 @@
 #include <gtest/gtest.h>
 
 #include "engine/clock.hpp"
+#include "engine/inventory.hpp"
 #include "engine/item_catalogue.hpp"
 #include "engine/player.hpp"
 #include "engine/stats.hpp"
 #include "engine/world.hpp"
-#include "ui/right_panel.hpp"
 
 namespace tv {
 namespace {
 
-using nlohmann::json;
+using json = Record;
 
 class SaveTest : public ::testing::Test {
  protected:
   void SetUp() override {
     fonts_ = std::make_unique<gfx::Fonts>(*gfx::find_monospace());
     reg_ = build_item_catalogue(fonts_->font(), gfx::Surface(48, 48));
-    panel_ = std::make_unique<RightPanel>(fonts_->font());
     clear_fog();
   }
-  int restore(const json& rec) { return apply_save_to_game(rec, player_, stats_, panel_.get(), &reg_); }
+  int restore(const json& rec) { return apply_save_to_game(rec, player_, stats_, &inv_, &reg_); }
 
   std::unique_ptr<gfx::Fonts> fonts_;
   ItemRegistry reg_;
-  std::unique_ptr<RightPanel> panel_;
+  Inventory inv_;
   Player player_{0, 0};
   Stats stats_;
   ManualClock clock_{1'800'000'000.0};
@@ -56,7 +55,7 @@ TEST_F(SaveTest, MissingKeysTakeTheirDefaults) {
   EXPECT_EQ(player_.hp, 100);
   EXPECT_EQ(player_.mana, 80);
   EXPECT_EQ(player_.col, 3);
-  EXPECT_EQ(panel_->inv.size(), 12u);
+  EXPECT_EQ(inv_.inv.size(), 12u);
   // Values of the wrong type count as missing.
   restore(json{{"level", "7"}, {"hp", nullptr}, {"gold", 2.5}});
   EXPECT_EQ(stats_.level, 1);
@@ -77,11 +76,11 @@ TEST_F(SaveTest, OfflineEnergyRecovery) {
   };
   const double now = wall_time();
   const Case cases[] = {
-      {json{{"energy", 700}}, 700},                                     // no last_logout
-      {json{{"energy", 700}, {"last_logout", now - 90.5 * 60}}, 720},   // capped
-      {json{{"energy", 500}, {"last_logout", now - 90.5 * 60}}, 590},   // 90.5 → 90
-      {json{{"energy", 500}, {"last_logout", 0}}, 500},                 // not > 0
-      {json{{"energy", 500}, {"last_logout", now + 600}}, 490},         // a future time lowers it
+      {json{{"energy", 700}}, 700},                                    // no last_logout
+      {json{{"energy", 700}, {"last_logout", now - 90.5 * 60}}, 720},  // capped
+      {json{{"energy", 500}, {"last_logout", now - 90.5 * 60}}, 590},  // 90.5 → 90
+      {json{{"energy", 500}, {"last_logout", 0}}, 500},                // not > 0
+      {json{{"energy", 500}, {"last_logout", now + 600}}, 490},        // a future time lowers it
   };
   for (const Case& c : cases) {
     restore(c.rec);
@@ -92,14 +91,14 @@ TEST_F(SaveTest, OfflineEnergyRecovery) {
 TEST_F(SaveTest, InventoryIsPaddedAndUnknownItemsDropped) {
   json inv = json::array({"Casco", json{{"name", "Oro"}, {"qty", 30}}, "Nada", nullptr, 17});
   restore(json{{"inventory", inv}, {"equipment", json{{"Cabeza", "Casco"}, {"Cola", "Casco"}}}});
-  ASSERT_EQ(panel_->inv.size(), 12u);
-  EXPECT_EQ(panel_->inv[0]->name, "Casco");
-  EXPECT_EQ(panel_->inv[1]->qty(), 30);
-  EXPECT_FALSE(panel_->inv[2]);
-  EXPECT_FALSE(panel_->inv[4]);
-  for (int i = 5; i < 12; ++i) EXPECT_FALSE(panel_->inv[i]);
-  ASSERT_TRUE(panel_->equip.get("Cabeza"));
-  EXPECT_EQ(panel_->equip.get("Cabeza")->name, "Casco");
+  ASSERT_EQ(inv_.inv.size(), 12u);
+  EXPECT_EQ(inv_.inv[0]->name, "Casco");
+  EXPECT_EQ(inv_.inv[1]->qty(), 30);
+  EXPECT_FALSE(inv_.inv[2]);
+  EXPECT_FALSE(inv_.inv[4]);
+  for (int i = 5; i < 12; ++i) EXPECT_FALSE(inv_.inv[i]);
+  ASSERT_TRUE(inv_.equip.get("Cabeza"));
+  EXPECT_EQ(inv_.equip.get("Cabeza")->name, "Casco");
 }
 
 TEST_F(SaveTest, ExploredCellsAreMarkedWithinTheMapOnly) {
@@ -110,8 +109,8 @@ TEST_F(SaveTest, ExploredCellsAreMarkedWithinTheMapOnly) {
 
 TEST_F(SaveTest, SaveRoundTripsAndMergeKeepsCarriedKeys) {
   restore(json{{"level", 4}, {"xp", 12}, {"col", 20}, {"row", 30}, {"gold", 55}});
-  panel_->inv[2] = clone_from_reg(*reg_.get("Mochila"));
-  const json save = char_to_save(player_, stats_, panel_.get(), 55);
+  inv_.inv[2] = clone_from_reg(*reg_.get("Mochila"));
+  const json save = char_to_save(player_, stats_, &inv_, 55);
   EXPECT_EQ(save["level"], 4);
   EXPECT_EQ(save["gold"], 55);
   EXPECT_EQ(save["col"], 20);

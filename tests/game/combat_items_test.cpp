@@ -131,11 +131,11 @@ TEST_F(CombatItems, LootingFromAfarAndIntoAFullInventory) {
   step({press(tile_point(t))});
   EXPECT_TRUE(g.corpses[0].looted);
   EXPECT_TRUE(chat_has("Saqueás: +5 monedas de oro"));
-  EXPECT_EQ(g.panel.inv[0]->name, "Oro");
-  EXPECT_EQ(g.panel.inv[0]->qty(), 5);
+  EXPECT_EQ(g.inventory.inv[0]->name, "Oro");
+  EXPECT_EQ(g.inventory.inv[0]->qty(), 5);
 
   // No room at all: every coin is lost.
-  for (auto& slot : g.panel.inv) slot = clone_from_reg(*g.item_reg.get("Casco"));
+  for (auto& slot : g.inventory.inv) slot = clone_from_reg(*g.item_reg.get("Casco"));
   g.corpses.emplace_back(t.col, t.row, 5, assets_->rat_spr);
   clock_->advance(1.0);
   step({press(tile_point(t))});
@@ -170,14 +170,14 @@ TEST_F(CombatItems, HelmetFromTheFloorOntoTheHead) {
   step({InputEvent::mouse_move(head)});
   step({unpress(head)});
   EXPECT_FALSE(g.drag.active());
-  ASSERT_TRUE(g.panel.equip.get("Cabeza"));
-  EXPECT_EQ(g.panel.equip.get("Cabeza")->name, "Casco");
+  ASSERT_TRUE(g.inventory.equip.get("Cabeza"));
+  EXPECT_EQ(g.inventory.equip.get("Cabeza")->name, "Casco");
 }
 
 TEST_F(CombatItems, WrongSlotSendsTheItemBack) {
   Game& g = start();
   step();
-  g.panel.inv[2] = clone_from_reg(*g.item_reg.get("Espada Hierro"));
+  g.inventory.inv[2] = clone_from_reg(*g.item_reg.get("Espada Hierro"));
   step();
   const gfx::Point from = g.panel.inv_rects(g.panel_x)[2].center();
   step({press(from)});
@@ -186,8 +186,8 @@ TEST_F(CombatItems, WrongSlotSendsTheItemBack) {
   const gfx::Point left_hand = g.panel._equip_rects[4]->center();
   step({unpress(left_hand)});
   EXPECT_FALSE(g.drag.active());
-  ASSERT_TRUE(g.panel.inv[2]);
-  EXPECT_EQ(g.panel.inv[2]->name, "Espada Hierro");
+  ASSERT_TRUE(g.inventory.inv[2]);
+  EXPECT_EQ(g.inventory.inv[2]->name, "Espada Hierro");
 }
 
 TEST_F(CombatItems, GoldMergesOntoAStackAndTheRestGoesBack) {
@@ -197,15 +197,15 @@ TEST_F(CombatItems, GoldMergesOntoAStackAndTheRestGoesBack) {
   a->_qty = 80;
   ItemRef b = clone_from_reg(*g.item_reg.get("Oro"));
   b->_qty = 50;
-  g.panel.inv[0] = a;
-  g.panel.inv[5] = b;
+  g.inventory.inv[0] = a;
+  g.inventory.inv[5] = b;
   step();
   const auto rects = g.panel.inv_rects(g.panel_x);
   step({press(rects[0].center())});
   step({unpress(rects[5].center())});
-  EXPECT_EQ(g.panel.inv[5]->qty(), 100);
-  ASSERT_TRUE(g.panel.inv[0]);
-  EXPECT_EQ(g.panel.inv[0]->qty(), 30);
+  EXPECT_EQ(g.inventory.inv[5]->qty(), 100);
+  ASSERT_TRUE(g.inventory.inv[0]);
+  EXPECT_EQ(g.inventory.inv[0]->qty(), 30);
 }
 
 TEST_F(CombatItems, WaterSwallowsTheItem) {
@@ -213,13 +213,13 @@ TEST_F(CombatItems, WaterSwallowsTheItem) {
   ASSERT_TRUE(s);
   Game& g = start(s->first);
   step();
-  g.panel.inv[0] = clone_from_reg(*g.item_reg.get("Casco"));
+  g.inventory.inv[0] = clone_from_reg(*g.item_reg.get("Casco"));
   step();
   step({press(g.panel.inv_rects(g.panel_x)[0].center())});
   ASSERT_TRUE(g.drag.active());
   step({unpress(tile_point(s->second))});
   EXPECT_FALSE(g.drag.active());
-  EXPECT_FALSE(g.panel.inv[0]);
+  EXPECT_FALSE(g.inventory.inv[0]);
   EXPECT_TRUE(g.floor_items.empty());
   EXPECT_TRUE(chat_has("El Casco cae al agua y se hunde..."));
 }
@@ -229,20 +229,20 @@ TEST_F(CombatItems, PotionAtFullHealthStillUsedAndLeavesAFlask) {
   step();
   ItemRef pot = clone_from_reg(*g.item_reg.get("Poción HP"));
   pot->_qty = 2;
-  g.panel.inv[0] = pot;
+  g.inventory.inv[0] = pot;
   step();
   step({press(g.panel.inv_rects(g.panel_x)[0].center(), kButtonRight)});
-  EXPECT_EQ(g.panel.inv[0]->qty(), 1);
+  EXPECT_EQ(g.inventory.inv[0]->qty(), 1);
   EXPECT_TRUE(chat_has("Usaste Poción HP. +0 HP."));
-  ASSERT_TRUE(g.panel.inv[1]);
-  EXPECT_EQ(g.panel.inv[1]->name, "Frasco Vacío");
+  ASSERT_TRUE(g.inventory.inv[1]);
+  EXPECT_EQ(g.inventory.inv[1]->name, "Frasco Vacío");
 }
 
 TEST_F(CombatItems, BackpackOpensAndTakesItems) {
   Game& g = start();
   step();
-  g.panel.inv[0] = clone_from_reg(*g.item_reg.get("Mochila"));
-  g.panel.inv[1] = clone_from_reg(*g.item_reg.get("Poción MP"));
+  g.inventory.inv[0] = clone_from_reg(*g.item_reg.get("Mochila"));
+  g.inventory.inv[1] = clone_from_reg(*g.item_reg.get("Poción MP"));
   step();
   const auto rects = g.panel.inv_rects(g.panel_x);
   step({press(rects[0].center(), kButtonRight), unpress(rects[0].center(), kButtonRight)});
@@ -251,9 +251,9 @@ TEST_F(CombatItems, BackpackOpensAndTakesItems) {
   // A potion dropped on the backpack goes into its first empty slot.
   step({press(rects[1].center())});
   step({unpress(rects[0].center())});
-  EXPECT_FALSE(g.panel.inv[1]);
-  ASSERT_TRUE(g.panel.inv[0]->_bag_contents);
-  EXPECT_EQ((*g.panel.inv[0]->_bag_contents)[0]->name, "Poción MP");
+  EXPECT_FALSE(g.inventory.inv[1]);
+  ASSERT_TRUE(g.inventory.inv[0]->_bag_contents);
+  EXPECT_EQ((*g.inventory.inv[0]->_bag_contents)[0]->name, "Poción MP");
   // The backpack cannot go into its own window.
   step();
   const auto bag_rects = g.panel.bag_slot_rects(0);
@@ -266,21 +266,21 @@ TEST_F(CombatItems, BackpackOpensAndTakesItems) {
   EXPECT_FALSE(bag->_bag_contents->at(3));
   // It lands on the map tile under the window instead (or back in its slot).
   const bool on_floor = !g.floor_items.empty() && g.floor_items.back().item == bag;
-  EXPECT_TRUE(on_floor || g.panel.inv[0] == bag);
+  EXPECT_TRUE(on_floor || g.inventory.inv[0] == bag);
 }
 
 TEST_F(CombatItems, SavedInventoryComesBack) {
   Game& g = start();
   ItemRef oro = clone_from_reg(*g.item_reg.get("Oro"));
   oro->_qty = 42;
-  g.panel.inv[3] = oro;
-  g.panel.equip.set("Cabeza", clone_from_reg(*g.item_reg.get("Casco")));
+  g.inventory.inv[3] = oro;
+  g.inventory.equip.set("Cabeza", clone_from_reg(*g.item_reg.get("Casco")));
   const nlohmann::json rec = g.save_and_exit();
   Game& h = start(std::nullopt, false, rec);
-  ASSERT_TRUE(h.panel.inv[3]);
-  EXPECT_EQ(h.panel.inv[3]->qty(), 42);
-  ASSERT_TRUE(h.panel.equip.get("Cabeza"));
-  EXPECT_EQ(h.panel.equip.get("Cabeza")->name, "Casco");
+  ASSERT_TRUE(h.inventory.inv[3]);
+  EXPECT_EQ(h.inventory.inv[3]->qty(), 42);
+  ASSERT_TRUE(h.inventory.equip.get("Cabeza"));
+  EXPECT_EQ(h.inventory.equip.get("Cabeza")->name, "Casco");
 }
 
 }  // namespace

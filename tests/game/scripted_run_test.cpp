@@ -61,8 +61,8 @@ TEST_F(ScriptedRun, KillLootAndWearTheHelmet) {
   }
   EXPECT_EQ(g.corpses.size(), 1u);
   EXPECT_TRUE(g.corpses[0].looted);
-  ASSERT_TRUE(g.panel.equip.get("Cabeza"));
-  EXPECT_EQ(g.panel.equip.get("Cabeza")->name, "Casco");
+  ASSERT_TRUE(g.inventory.equip.get("Cabeza"));
+  EXPECT_EQ(g.inventory.equip.get("Cabeza")->name, "Casco");
   EXPECT_TRUE(g.floor_items.empty());
   EXPECT_EQ(g.stats.xp, 1);
   EXPECT_TRUE(chat_has("Rata eliminada! +1XP | " + std::to_string(g.corpses[0].gold) + " oro."));

@@ -68,7 +68,7 @@ class GameFixture : public ::testing::Test {
   // Starts a game for a record (a fresh character on `where` by default),
   // with no creatures unless `keep_creatures`.
   Game& start(std::optional<Tile> where = std::nullopt, bool keep_creatures = false,
-              nlohmann::json rec = nullptr) {
+              Record rec = nullptr) {
     if (rec.is_null()) rec = new_character("Tester", "M", 0);
     const Tile t = where.value_or(open_tile());
     rec["col"] = t.col;

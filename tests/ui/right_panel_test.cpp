@@ -46,7 +46,8 @@ class RightPanelTest : public ::testing::Test {
     return false;
   }
 
-  RightPanel panel_{fonts_->font()};
+  Inventory model_;
+  RightPanel panel_{fonts_->font(), model_};
   gfx::Surface canvas_{LOGICAL_W, LOGICAL_H};
   PanelStats stats_{"Lyra", 3, 80, 100, 40, 80, 7, 30};
 
@@ -55,47 +56,47 @@ class RightPanelTest : public ::testing::Test {
 };
 
 TEST_F(RightPanelTest, GoldFillsStacksOfAHundred) {
-  EXPECT_EQ(panel_.add_to_inv(tmpl("Oro"), 250), 0);
-  ASSERT_TRUE(panel_.inv[0] && panel_.inv[1] && panel_.inv[2]);
-  EXPECT_EQ(panel_.inv[0]->qty(), 100);
-  EXPECT_EQ(panel_.inv[1]->qty(), 100);
-  EXPECT_EQ(panel_.inv[2]->qty(), 50);
-  EXPECT_FALSE(panel_.inv[3]);
+  EXPECT_EQ(model_.add_to_inv(tmpl("Oro"), 250), 0);
+  ASSERT_TRUE(model_.inv[0] && model_.inv[1] && model_.inv[2]);
+  EXPECT_EQ(model_.inv[0]->qty(), 100);
+  EXPECT_EQ(model_.inv[1]->qty(), 100);
+  EXPECT_EQ(model_.inv[2]->qty(), 50);
+  EXPECT_FALSE(model_.inv[3]);
   // New stacks are copies: the template itself never enters a slot.
-  for (int i = 0; i < 3; ++i) EXPECT_NE(panel_.inv[i].get(), tmpl("Oro").get());
+  for (int i = 0; i < 3; ++i) EXPECT_NE(model_.inv[i].get(), tmpl("Oro").get());
   EXPECT_FALSE(tmpl("Oro")->_qty.has_value());
 }
 
 TEST_F(RightPanelTest, GoldTopsUpStacksThenStartsANewOne) {
-  panel_.inv[2] = make("Oro", 100);
-  panel_.inv[5] = make("Oro", 90);
-  Item* full = panel_.inv[2].get();
-  EXPECT_EQ(panel_.add_to_inv(tmpl("Oro"), 30), 0);
-  EXPECT_EQ(panel_.inv[2].get(), full);
-  EXPECT_EQ(panel_.inv[2]->qty(), 100);
-  EXPECT_EQ(panel_.inv[5]->qty(), 100);
-  ASSERT_TRUE(panel_.inv[0]);
-  EXPECT_EQ(panel_.inv[0]->qty(), 20);
+  model_.inv[2] = make("Oro", 100);
+  model_.inv[5] = make("Oro", 90);
+  Item* full = model_.inv[2].get();
+  EXPECT_EQ(model_.add_to_inv(tmpl("Oro"), 30), 0);
+  EXPECT_EQ(model_.inv[2].get(), full);
+  EXPECT_EQ(model_.inv[2]->qty(), 100);
+  EXPECT_EQ(model_.inv[5]->qty(), 100);
+  ASSERT_TRUE(model_.inv[0]);
+  EXPECT_EQ(model_.inv[0]->qty(), 20);
 }
 
 TEST_F(RightPanelTest, FullInventoryRefusesAndStaysUnchanged) {
-  for (auto& slot : panel_.inv) slot = make("Espada Hierro");
-  const std::vector<ItemRef> before = panel_.inv;
-  EXPECT_EQ(panel_.add_to_inv(tmpl("Oro"), 7), 7);
-  EXPECT_EQ(panel_.add_to_inv(make("Casco")), 1);
-  EXPECT_EQ(panel_.inv, before);
+  for (auto& slot : model_.inv) slot = make("Espada Hierro");
+  const std::vector<ItemRef> before = model_.inv;
+  EXPECT_EQ(model_.add_to_inv(tmpl("Oro"), 7), 7);
+  EXPECT_EQ(model_.add_to_inv(make("Casco")), 1);
+  EXPECT_EQ(model_.inv, before);
 
   // Only the room left in matching stacks is used.
-  panel_.inv[4] = make("Oro", 95);
-  EXPECT_EQ(panel_.add_to_inv(tmpl("Oro"), 8), 3);
-  EXPECT_EQ(panel_.inv[4]->qty(), 100);
+  model_.inv[4] = make("Oro", 95);
+  EXPECT_EQ(model_.add_to_inv(tmpl("Oro"), 8), 3);
+  EXPECT_EQ(model_.inv[4]->qty(), 100);
 }
 
 TEST_F(RightPanelTest, NonStackableItemGoesInItself) {
-  panel_.inv[0] = make("Mochila");
+  model_.inv[0] = make("Mochila");
   ItemRef helmet = make("Casco");
-  EXPECT_EQ(panel_.add_to_inv(helmet), 0);
-  EXPECT_EQ(panel_.inv[1].get(), helmet.get());
+  EXPECT_EQ(model_.add_to_inv(helmet), 0);
+  EXPECT_EQ(model_.inv[1].get(), helmet.get());
 }
 
 TEST_F(RightPanelTest, WeightTextAndItsWarningColour) {
@@ -115,11 +116,12 @@ TEST_F(RightPanelTest, WeightTextAndItsWarningColour) {
       {{}, nullptr, "Peso: 0.0/100 kg", false},
   };
   for (const Case& c : cases) {
-    RightPanel p(fonts_->font());
-    for (std::size_t i = 0; i < c.inv.size(); ++i) p.inv[i] = make(c.inv[i].first, c.inv[i].second);
-    if (c.equipped) p.equip.set("M.Der", make(c.equipped));
-    EXPECT_EQ(p.weight_text(), c.text);
-    EXPECT_EQ(p.weight_warning(), c.warn) << c.text;
+    Inventory m;
+    RightPanel p(fonts_->font(), m);
+    for (std::size_t i = 0; i < c.inv.size(); ++i) m.inv[i] = make(c.inv[i].first, c.inv[i].second);
+    if (c.equipped) m.equip.set("M.Der", make(c.equipped));
+    EXPECT_EQ(m.weight_text(), c.text);
+    EXPECT_EQ(m.weight_warning(), c.warn) << c.text;
 
     gfx::Surface canvas(LOGICAL_W, LOGICAL_H);
     p.draw(canvas, stats_);
@@ -132,12 +134,12 @@ TEST_F(RightPanelTest, WeightTextAndItsWarningColour) {
 TEST_F(RightPanelTest, BagContentsWeighNothing) {
   ItemRef bag = make("Mochila");
   ensure_bag_contents(*bag)[0] = make("Cuero de Vaca", 10);
-  panel_.inv[0] = bag;
-  panel_.equip.set("Espalda", make("Mochila"));
-  EXPECT_DOUBLE_EQ(panel_._calc_weight(), 4.0);
+  model_.inv[0] = bag;
+  model_.equip.set("Espalda", make("Mochila"));
+  EXPECT_DOUBLE_EQ(model_._calc_weight(), 4.0);
   // An equipped stack counts once, whatever its quantity.
-  panel_.equip.set("Cabeza", make("Casco", 5));
-  EXPECT_DOUBLE_EQ(panel_._calc_weight(), 7.0);
+  model_.equip.set("Cabeza", make("Casco", 5));
+  EXPECT_DOUBLE_EQ(model_._calc_weight(), 7.0);
 }
 
 TEST_F(RightPanelTest, CoinPileShapes) {
@@ -182,7 +184,8 @@ TEST_F(RightPanelTest, BarFillIsNotCappedAtItsTrough) {
 TEST_F(RightPanelTest, HitRectanglesFollowThePanelWidth) {
   for (int w : {220, 140, 320}) {
     set_panel_width(w);
-    RightPanel p(fonts_->font());
+    Inventory m;
+    RightPanel p(fonts_->font(), m);
     EXPECT_FALSE(p.equip_rect("Cabeza"));  // nothing before the first draw
     EXPECT_TRUE(p._menu_btns.empty());
     gfx::Surface canvas(LOGICAL_W, LOGICAL_H);
@@ -223,7 +226,7 @@ TEST_F(RightPanelTest, HitRectanglesFollowThePanelWidth) {
 }
 
 TEST_F(RightPanelTest, MinimizedInventoryHasNoSlots) {
-  panel_.inv[0] = make("Casco");
+  model_.inv[0] = make("Casco");
   EXPECT_FALSE(panel_.handle_inv_toggle({900, 260}));  // no heading drawn yet
   panel_.draw(canvas_, stats_);
   const int px = RightPanel::panel_x();
@@ -241,9 +244,9 @@ TEST_F(RightPanelTest, MinimizedInventoryHasNoSlots) {
 }
 
 TEST_F(RightPanelTest, ItemsAreDrawnAtTheirDisplayScale) {
-  panel_.equip.set("Cabeza", make("Casco"));
-  panel_.inv[0] = make("Casco");
-  panel_.inv[1] = make("Poción HP", 3);
+  model_.equip.set("Cabeza", make("Casco"));
+  model_.inv[0] = make("Casco");
+  model_.inv[1] = make("Poción HP", 3);
   panel_.draw(canvas_, stats_);
   const Rect head = *panel_.equip_rect("Cabeza");
   const Color helmet{90, 90, 100};
@@ -262,9 +265,9 @@ TEST_F(RightPanelTest, ItemsAreDrawnAtTheirDisplayScale) {
 
 TEST_F(RightPanelTest, BagWindowsOpenOnceAndRenumber) {
   ItemRef a = make("Mochila"), b = make("Mochila");
-  panel_.inv[0] = a;
-  panel_.inv[1] = b;
-  panel_.inv[2] = make("Casco");
+  model_.inv[0] = a;
+  model_.inv[1] = b;
+  model_.inv[2] = make("Casco");
   EXPECT_FALSE(panel_.open_bag(2));  // not a bag
   EXPECT_FALSE(panel_.open_bag(3));  // empty slot
   EXPECT_FALSE(panel_.open_bag(40));
@@ -312,7 +315,7 @@ TEST_F(RightPanelTest, BagWindowsOpenOnceAndRenumber) {
 
 TEST_F(RightPanelTest, BagWindowShowsItsItems) {
   ItemRef bag = make("Mochila");
-  panel_.inv[0] = bag;
+  model_.inv[0] = bag;
   panel_.open_bag(0);
   (*bag->_bag_contents)[0] = make("Casco");
   panel_.draw_bag_windows(canvas_);
@@ -323,12 +326,12 @@ TEST_F(RightPanelTest, BagWindowShowsItsItems) {
 }
 
 TEST_F(RightPanelTest, EquipmentAcceptsOnlySlotLabels) {
-  EXPECT_FALSE(panel_.equip.set("Sombrero", make("Casco")));
-  EXPECT_TRUE(panel_.equip.set("Cabeza", make("Casco")));
-  EXPECT_EQ(panel_.equip.get("Cabeza")->name, "Casco");
-  EXPECT_EQ(panel_.equip.at(0)->name, "Casco");
+  EXPECT_FALSE(model_.equip.set("Sombrero", make("Casco")));
+  EXPECT_TRUE(model_.equip.set("Cabeza", make("Casco")));
+  EXPECT_EQ(model_.equip.get("Cabeza")->name, "Casco");
+  EXPECT_EQ(model_.equip.at(0)->name, "Casco");
   EXPECT_EQ(Equipment::label(7), "Botas");
-  EXPECT_FALSE(panel_.equip.get("Sombrero"));
+  EXPECT_FALSE(model_.equip.get("Sombrero"));
 }
 
 }  // namespace
