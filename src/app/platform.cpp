@@ -106,7 +106,6 @@ Platform::Platform(Display& display, RunConfig cfg) : display_(display), cfg_(st
     });
   }
   SDL_StartTextInput();
-  next_tick_ = SDL_GetTicks64();
 }
 
 Platform::~Platform() {
@@ -116,11 +115,8 @@ Platform::~Platform() {
 
 const FrameInput& Platform::begin_frame() {
   if (!cfg_.headless) {
-    // Cap at 60 frames per second; a late frame is not caught up.
-    const std::uint64_t now = SDL_GetTicks64();
-    if (now < next_tick_) SDL_Delay(static_cast<Uint32>(next_tick_ - now));
-    const std::uint64_t after = SDL_GetTicks64();
-    next_tick_ = (after > next_tick_ + 1000 / 60 ? after : next_tick_) + 1000 / 60;
+    // 60 frames per second; a late frame is not caught up.
+    pacer_.wait();
   }
   std::vector<SDL_Event> raw;
   SDL_Event e;

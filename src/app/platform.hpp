@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/display.hpp"
+#include "app/frame_pacer.hpp"
 #include "engine/events.hpp"
 
 namespace tv {
@@ -61,7 +62,7 @@ class Platform {
   InputState state_;
   FrameInput input_;
   int frame_ = 0;
-  std::uint64_t next_tick_ = 0;
+  FramePacer pacer_{60};
   double real_start_ = 0.0;
   std::function<std::string()> dump_source_;
 };

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/settings.hpp"
+#include "common/json_reader.hpp"
 
 namespace tv {
 
@@ -185,13 +186,13 @@ bool ScriptPlayer::load_string(std::string_view text, std::string& err, const st
     err = name + ": larger than 16 MB";
     return false;
   }
-  json doc;
-  try {
-    doc = json::parse(text.begin(), text.end());
-  } catch (const json::parse_error& e) {
-    err = name + ": not valid JSON (error at byte " + std::to_string(e.byte) + ")";
+  std::string why;
+  auto parsed = parse_json(text, &why);
+  if (!parsed) {
+    err = name + ": " + why;
     return false;
   }
+  json& doc = *parsed;
   if (!doc.is_object() || !doc.contains("events") || !doc["events"].is_array()) {
     err = name + ": expected an object with an \"events\" array";
     return false;

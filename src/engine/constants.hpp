@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "gfx/surface.hpp"
 #include "engine/events.hpp"
+#include "gfx/surface.hpp"
 
 namespace tv {
 

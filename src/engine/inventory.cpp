@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <unordered_set>
+#include <utility>
 
 namespace tv {
 
@@ -84,5 +86,28 @@ std::string Inventory::weight_text() const {
 }
 
 bool Inventory::weight_warning() const { return _calc_weight() > 0.8 * MAX_CARRY_WEIGHT; }
+
+int Inventory::depth_of(const Item* bag) const {
+  std::vector<std::pair<const Item*, int>> todo;
+  for (const ItemRef& it : inv)
+    if (it) todo.emplace_back(it.get(), 0);
+  for (const ItemRef& it : equip)
+    if (it) todo.emplace_back(it.get(), 0);
+  std::unordered_set<const Item*> seen;
+  while (!todo.empty()) {
+    auto [it, depth] = todo.back();
+    todo.pop_back();
+    if (it == bag) return depth;
+    if (!seen.insert(it).second || !it->_bag_contents) continue;
+    for (const ItemRef& inner : *it->_bag_contents)
+      if (inner) todo.emplace_back(inner.get(), depth + 1);
+  }
+  return -1;
+}
+
+bool Inventory::fits_depth(const Item* bag, const Item& item) const {
+  const int bag_depth = std::max(0, depth_of(bag));
+  return bag_depth + 1 + bag_height(item) <= MAX_BAG_DEPTH;
+}
 
 }  // namespace tv

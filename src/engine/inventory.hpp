@@ -73,6 +73,13 @@ class Inventory {
   // 80 % of the limit).
   std::string weight_text() const;
   bool weight_warning() const;
+
+  // How deep `bag` lies below the slots: 0 in an inventory or equipment
+  // slot, 1 inside a bag there, and so on; -1 when it is not carried.
+  int depth_of(const Item* bag) const;
+  // Whether `item` may go into a slot of `bag` without building a chain of
+  // bags deeper than the stored form keeps (MAX_BAG_DEPTH).
+  bool fits_depth(const Item* bag, const Item& item) const;
 };
 
 }  // namespace tv

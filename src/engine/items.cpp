@@ -1,5 +1,6 @@
 #include "engine/items.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -100,6 +101,23 @@ bool can_put_in_bag(const Item& bag, const Item& item) {
   return &bag != &item && !bag_contains(item, &bag);
 }
 
+int bag_height(const Item& item) {
+  int height = 0;
+  std::vector<std::pair<const Item*, int>> todo{{&item, 0}};
+  std::unordered_set<const Item*> seen{&item};
+  while (!todo.empty()) {
+    auto [b, depth] = todo.back();
+    todo.pop_back();
+    if (!b->_bag_contents) continue;
+    for (const ItemRef& it : *b->_bag_contents) {
+      if (!it || !seen.insert(it.get()).second) continue;
+      height = std::max(height, depth + 1);
+      todo.emplace_back(it.get(), depth + 1);
+    }
+  }
+  return height;
+}
+
 ItemRef clone_from_reg(const Item& t) {
   return std::make_shared<Item>(t.name, t.sprite, t.item_type, t.defense, t.weight, t.ui_scale,
                                 t.desc, t.attack, t.value, t.rarity, t.stackable, t.stack_max);
@@ -198,13 +216,10 @@ ItemRef deserialize_at(const J& entry, const ItemRegistry& reg, int depth) {
   if (name_it == entry.end() || !name_it->is_string()) return nullptr;
   ItemRef t = reg.get(name_it->template get_ref<const std::string&>());
   if (!t) return nullptr;
+  // A quantity that is not a positive whole number keeps the item, as one.
   int qty = 1;
   auto qty_it = entry.find("qty");
-  if (qty_it != entry.end()) {
-    auto q = read_qty(*qty_it);
-    if (!q) return nullptr;
-    qty = *q;
-  }
+  if (qty_it != entry.end()) qty = read_qty(*qty_it).value_or(1);
   ItemRef item = clone_from_reg(*t);
   item->_qty = qty;
   auto bag_it = entry.find("bag");

@@ -130,6 +130,9 @@ bool bag_contains(const Item& bag, const Item* candidate);
 // Whether `item` may go into `bag` without a bag ending up inside itself:
 // it is not the bag, and the bag is not somewhere inside it.
 bool can_put_in_bag(const Item& bag, const Item& item);
+// How many levels of items lie inside `item` through its bag contents: 0 for
+// an item holding nothing, 1 for a bag of plain items, and so on.
+int bag_height(const Item& item);
 
 // A new item with the template's twelve fields (same sprite object), with
 // no quantity and no bag contents.
@@ -185,7 +188,7 @@ extern template nlohmann::ordered_json serialize_item<nlohmann::ordered_json>(co
 // A fresh copy of the catalogue template named by a stored entry, or
 // nullptr. Never throws: null, unknown or missing names, other JSON types,
 // and bags nested deeper than MAX_BAG_DEPTH give nullptr. A "qty" that is
-// not a whole number, or below 1, makes the entry empty too; one above
+// not a positive whole number gives quantity 1 (the item is kept); one above
 // MAX_ITEM_QTY is lowered to it. A "bag" that is not an array leaves the
 // bag unopened. A plain string is an item name (older saves).
 ItemRef deserialize_item(const nlohmann::json& entry, const ItemRegistry& reg);

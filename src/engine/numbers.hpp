@@ -23,6 +23,12 @@ constexpr int floormod(int a, int b) {
   return static_cast<int>(floormod(std::int64_t(a), std::int64_t(b)));
 }
 
+// a + b, held at the int range instead of overflowing.
+constexpr int sat_add(int a, int b) {
+  const std::int64_t s = std::int64_t(a) + b;
+  return s > INT32_MAX ? INT32_MAX : s < INT32_MIN ? INT32_MIN : static_cast<int>(s);
+}
+
 // Real modulo with the sign of the divisor (as the clock needs it).
 double floormod(double a, double b);
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "common/json_reader.hpp"
 #include "engine/clock.hpp"
 #include "engine/constants.hpp"
 #include "engine/inventory.hpp"
@@ -17,6 +18,12 @@
 namespace tv {
 
 using json = Record;
+
+// The deepest item the game can build must fit the JSON reader's limit even
+// inside the accounts file: accounts, account, characters, record,
+// inventory, item, then a bag array and an item for each bag level, and the
+// deepest bag's own slot array.
+static_assert(6 + 2 * MAX_BAG_DEPTH + 1 <= JSON_MAX_DEPTH);
 
 int record_int(const json& rec, const char* key, int fallback) {
   auto it = rec.find(key);

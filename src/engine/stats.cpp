@@ -12,19 +12,20 @@ constexpr int kNeedLow = 25;  // hunger or sleep at or below this weakens
 }
 
 bool Stats::xp_gain(int amount) {
-  xp += amount;
+  // Saturating: a record brought in with huge values must not overflow.
+  xp = sat_add(xp, amount);
   if (xp < xp_next) return false;
   xp -= xp_next;
-  ++level;
-  xp_next = trunc_int(xp_next * 1.5) + 5;
-  ++fuerza;
-  ++destreza;
-  if (floormod(level, 3) == 0) ++caza;
+  level = sat_add(level, 1);
+  xp_next = sat_add(trunc_int(xp_next * 1.5), 5);
+  fuerza = sat_add(fuerza, 1);
+  destreza = sat_add(destreza, 1);
+  if (floormod(level, 3) == 0) caza = sat_add(caza, 1);
   return true;
 }
 
 int Stats::attack_damage() const {
-  int dmg = 5 + 2 * fuerza;
+  int dmg = sat_add(5, sat_add(fuerza, fuerza));
   if (hambre <= kNeedLow) dmg = trunc_int(dmg * 0.6);
   if (sueno <= kNeedLow) dmg = trunc_int(dmg * 0.7);
   return std::max(1, dmg);

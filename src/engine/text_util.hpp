@@ -11,7 +11,8 @@ namespace tv {
 // of a UTF-8 text; everything else is kept.
 std::string lower_text(std::string_view s);
 
-// The text without surrounding white space (spaces, tabs, line breaks).
+// The UTF-8 text without surrounding white space: spaces, tabs, line
+// breaks and the other Unicode spaces (no-break, ideographic, ...).
 std::string_view trim_space(std::string_view s);
 
 }  // namespace tv

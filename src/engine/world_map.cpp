@@ -9,6 +9,7 @@
 #include <system_error>
 #include <utility>
 
+#include "common/json_reader.hpp"
 #include "engine/random.hpp"
 #include "engine/world.hpp"
 
@@ -306,24 +307,10 @@ MapLoad load_tiled_map_checked(const std::filesystem::path& path) {
   const std::string& text = std::get<0>(file);
   if (text.find_first_not_of(" \t\r\n") == std::string::npos) return fail("empty file");
 
-  // The parser builds the document without recursion; values nested too deep
-  // are dropped while parsing and the file is refused afterwards.
-  bool too_deep = false;
-  json::parser_callback_t guard = [&too_deep](int depth, json::parse_event_t, json&) {
-    if (depth > MAP_JSON_MAX_DEPTH) {
-      too_deep = true;
-      return false;
-    }
-    return true;
-  };
-  json doc;
-  try {
-    doc = json::parse(text, guard, /*allow_exceptions=*/true);
-  } catch (const json::exception& e) {
-    if (too_deep) return fail("JSON nested deeper than " + std::to_string(MAP_JSON_MAX_DEPTH));
-    return fail(std::string("not valid JSON: ") + e.what());
-  }
-  if (too_deep) return fail("JSON nested deeper than " + std::to_string(MAP_JSON_MAX_DEPTH));
+  std::string why;
+  auto parsed = parse_json(text, &why, JsonLimits{MAP_JSON_MAX_DEPTH, MAP_FILE_MAX_BYTES});
+  if (!parsed) return fail(why);
+  const json& doc = *parsed;
   if (!doc.is_object()) return fail("not a JSON object");
   const auto layers = doc.find("layers");
   if (layers == doc.end() || !layers->is_array()) return fail("no \"layers\" array");

@@ -165,6 +165,11 @@ class Game {
   bool pick_up_from_container(gfx::Point p);
   bool pick_up_from_floor(Tile t);
   void drop_dragged(gfx::Point p);
+  // Whether the item in hand may go into `bag` without a chain of bags too
+  // deep to save; says so in the chat when not.
+  bool bag_depth_allows(const Item* bag);
+  // The chat line for an item a cancelled drag could not put back.
+  void report_return(DragState::Returned where);
   void use_inventory_item(gfx::Point p);
   std::optional<std::string> inspect_floor_item(Tile t) const;
   std::optional<std::string> inspect_panel_item(gfx::Point p) const;

@@ -40,6 +40,12 @@ void Game::held_movement(const InputState& st) {
   }
   if (auto_walk_path.empty() || player.move_timer != 0) return;
   const Tile next = auto_walk_path.front();
+  if (std::abs(next.col - player.col) > 1 || std::abs(next.row - player.row) > 1) {
+    // The path no longer starts beside the player (moved by a revival or a
+    // teleport): the walk ends rather than jumping.
+    auto_walk_path.clear();
+    return;
+  }
   player.try_move(next.col - player.col, next.row - player.row, occupied, stats.speed(gm_mode));
   if (player.col == next.col && player.row == next.row)
     auto_walk_path.erase(auto_walk_path.begin());

@@ -97,12 +97,14 @@ void Game::drop_dragged(gfx::Point p) {
     if (!slot) {
       // Never a bag into itself, directly or through the bags it holds.
       if (!can_put_in_bag(*window.bag, *drag.item)) continue;
+      if (!bag_depth_allows(window.bag.get())) continue;
       slot = drag.item;
       drag.clear();
       return;
     }
-    if (slot->stackable && slot->name == drag.item->name && slot != drag.item) {
-      merge_stack(*slot, *drag.item);
+    // A full stack (or one above its maximum) takes nothing: the search goes on.
+    if (slot->stackable && slot->name == drag.item->name && slot != drag.item &&
+        merge_stack(*slot, *drag.item) > 0) {
       if (drag.item->qty() <= 0) drag.clear();
       return;
     }
@@ -117,6 +119,7 @@ void Game::drop_dragged(gfx::Point p) {
       const ItemRef& bag = inventory.inv[i];
       if (!bag || !bag->is_bag() || bag == drag.item) continue;
       if (!can_put_in_bag(*bag, *drag.item)) continue;
+      if (!bag_depth_allows(bag.get())) continue;
       auto& contents = ensure_bag_contents(*bag);
       auto empty = std::find(contents.begin(), contents.end(), nullptr);
       if (empty == contents.end()) continue;
@@ -148,7 +151,7 @@ void Game::drop_dragged(gfx::Point p) {
       if (slot && slot->stackable && slot->name == drag.item->name && slot != drag.item) {
         if (merge_stack(*slot, *drag.item) > 0) {
           if (drag.item->qty() > 0)
-            drag.cancel(floor_items, panel, fallback);
+            report_return(drag.cancel(floor_items, panel, fallback));
           else
             drag.clear();
           return;
@@ -168,8 +171,21 @@ void Game::drop_dragged(gfx::Point p) {
     }
   }
   // 5. Back where it came from.
-  if (drag.cancel(floor_items, panel, fallback))
+  report_return(drag.cancel(floor_items, panel, fallback));
+}
+
+bool Game::bag_depth_allows(const Item* bag) {
+  if (inventory.fits_depth(bag, *drag.item)) return true;
+  chat.add("No caben más mochilas una dentro de otra.", C_WARN);
+  return false;
+}
+
+void Game::report_return(DragState::Returned where) {
+  // Only a detour is news; an item back in its own slot needs no line.
+  if (where == DragState::Returned::Inventory)
     chat.add("El objeto volvió a tu inventario.", C_GRAY);
+  else if (where == DragState::Returned::Floor)
+    chat.add("El objeto cayó al suelo.", C_GRAY);
 }
 
 void Game::use_inventory_item(gfx::Point p) {

@@ -46,6 +46,8 @@ void Game::apply_monster_damage(int dmg) {
 
 void Game::die() {
   player.dead = true;
+  // A dead player walks nowhere; the revival moves them anyway.
+  auto_walk_path.clear();
   const int lost = std::max(1, floordiv(stats.xp, 10));
   player.xp_lost = lost;
   stats.xp = std::max(0, stats.xp - lost);

@@ -139,11 +139,16 @@ const Surface& Font::render(std::string_view text, Color c) {
 
 Point Font::size(std::string_view text) const {
   if (text.empty()) return Point{0, height()};
+  if (auto it = sizes_.find(text); it != sizes_.end()) return it->second;
   // SDL_ttf wants a terminated string: reuse one buffer.
   size_buf_.assign(text);
   int w = 0, h = 0;
-  if (TTF_SizeUTF8(font_, size_buf_.c_str(), &w, &h) != 0) return Point{0, height()};
-  return Point{w, h};
+  Point p{0, height()};
+  if (TTF_SizeUTF8(font_, size_buf_.c_str(), &w, &h) == 0) p = Point{w, h};
+  // Bounded: a flood of distinct texts (chat, numbers) starts the memo anew.
+  if (sizes_.size() >= 4096) sizes_.clear();
+  sizes_.emplace(std::string(text), p);
+  return p;
 }
 
 int Font::height() const { return TTF_FontHeight(font_); }

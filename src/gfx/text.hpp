@@ -46,7 +46,8 @@ class Font {
 
   // The rendered string (cached). An empty string gives a 0 × height surface.
   const Surface& render(std::string_view text, Color c);
-  // Width and height in pixels of the rendered string.
+  // Width and height in pixels of the rendered string. Measured once per
+  // text and remembered, so labels drawn every frame cost a lookup.
   Point size(std::string_view text) const;
   int width(std::string_view text) const { return size(text).x; }
   int height() const;
@@ -73,6 +74,11 @@ class Font {
   std::list<std::string> lru_;
   std::string key_;               // lookup key buffer, reused
   mutable std::string size_buf_;  // terminated copy for measuring, reused
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  mutable std::unordered_map<std::string, Point, TextHash, std::equal_to<>> sizes_;
 };
 
 // Every font the program uses, opened once from the monospace face. `get`

@@ -5,6 +5,7 @@
 
 #include "engine/clock.hpp"
 #include "engine/numbers.hpp"
+#include "engine/text_util.hpp"
 #include "gfx/draw.hpp"
 
 namespace tv {
@@ -63,16 +64,6 @@ std::size_t char_count(std::string_view s) {
   return n;
 }
 
-bool is_space(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
-  return s;
-}
-
 // The longest start of `text`, cut between characters, that is at most
 // `limit` pixels wide. Same result as dropping one character at a time from
 // the end until the text fits, without measuring every length.
@@ -106,7 +97,7 @@ std::optional<std::string> Chat::handle_event(const InputEvent& e) {
   if (e.key == SDLK_RETURN) {
     std::optional<std::string> sent;
     if (active_) {
-      const std::string_view t = trim(input_);
+      const std::string_view t = trim_space(input_);
       if (!t.empty()) sent = std::string(t);
     }
     if (sent) add("> " + *sent, C_WHITE);

@@ -11,9 +11,9 @@
 #include <string_view>
 
 #include "engine/constants.hpp"
+#include "engine/events.hpp"
 #include "gfx/surface.hpp"
 #include "gfx/text.hpp"
-#include "engine/events.hpp"
 
 namespace tv {
 

@@ -35,8 +35,9 @@ void DragState::clear() {
   source_ref = DragRef{};
 }
 
-bool DragState::cancel(std::vector<FloorItem>& floor_items, RightPanel& panel, Tile fallback_tile) {
-  if (!active()) return false;
+DragState::Returned DragState::cancel(std::vector<FloorItem>& floor_items, RightPanel& panel,
+                                      Tile fallback_tile) {
+  if (!active()) return Returned::Nothing;
   bool placed = false;
   if (source_type == "floor") {
     floor_items.emplace_back(item, source_ref.tile.col, source_ref.tile.row);
@@ -63,19 +64,20 @@ bool DragState::cancel(std::vector<FloorItem>& floor_items, RightPanel& panel, T
       }
     }
   }
-  bool detour = false;
+  Returned where = Returned::Source;
   if (!placed) {
     // The source is gone or taken: the inventory, else the player's tile.
-    detour = true;
+    where = Returned::Inventory;
     const int qty = item->qty();
     const int left = panel.model.add_to_inv(item, qty);
     if (left > 0) {
       if (item->stackable) item->_qty = left;
       floor_items.emplace_back(item, fallback_tile.col, fallback_tile.row);
+      where = Returned::Floor;
     }
   }
   clear();
-  return detour;
+  return where;
 }
 
 bool DragState::place(std::string_view target_type, const DragRef& ref,

@@ -47,9 +47,9 @@ class DragState {
   // Puts the item back into its source and goes idle; nothing when idle.
   // When the source is gone or taken (a bag window closed during the drag,
   // a slot filled meanwhile), the item goes into the inventory and what does
-  // not fit onto `fallback_tile`. Returns true when the item had to take
-  // that detour.
-  bool cancel(std::vector<FloorItem>& floor_items, RightPanel& panel, Tile fallback_tile);
+  // not fit onto `fallback_tile`. Says where the item went.
+  enum class Returned { Nothing, Source, Inventory, Floor };
+  Returned cancel(std::vector<FloorItem>& floor_items, RightPanel& panel, Tile fallback_tile);
 
   // Tries to put the item at a target: "floor" (always), "inv" (an empty
   // slot), "equip" (an empty slot of the item's type). On success the drag

@@ -132,5 +132,49 @@ TEST_F(HeadlessRun, BadInputIsRefusedWithStatus2) {
   EXPECT_EQ(run("--frames 2 --character " + (dir_ / "notjson.json").string()), 2);
 }
 
+TEST_F(HeadlessRun, HostileCharacterFilesPlayOrAreRefused) {
+  // Each file either plays (and is saved on leaving with ESC) or is refused
+  // with status 2 and one line naming it; none crashes or hangs.
+  const std::string deep =
+      "{\"name\": \"Hondo\", \"x\": " + std::string(200000, '[') + std::string(200000, ']') + "}";
+  std::string many = "{\"inventory\": [";
+  for (int i = 0; i < 150000; ++i) many += i ? ",\"Oro\"" : "\"Oro\"";
+  many += "]}";
+  struct Case {
+    std::string name, text;
+    int status;
+  } cases[] = {
+      {"deep", deep, 2},
+      {"huge", R"({"hp": 9e300, "max_hp": 2147483647, "xp": -2147483648, "fuerza": 2147483647,
+                   "energy": 2147483647, "level": 18446744073709551615, "gold": 1e308,
+                   "last_logout": 1e300, "col": -2147483648, "row": 2147483647})",
+       0},
+      {"types", R"({"name": 7, "hp": "mucho", "inventory": {"a": 1}, "equipment": [1, 2],
+                    "fog_explored": "todo", "hotkeys": 3, "color_idx": [9]})",
+       0},
+      {"name", "{\"name\": \"" + std::string(100000, 'x') + "\"}", 0},
+      {"many", many, 0},
+  };
+  write("esc.json", R"({"events": [{"frame": 20, "type": "key_down", "key": "Escape"}]})");
+  for (const Case& c : cases) {
+    write(c.name + ".json", c.text);
+    const int rc = run("--frames 60 --character " + (dir_ / (c.name + ".json")).string() +
+                       " --script " + (dir_ / "esc.json").string());
+    EXPECT_EQ(rc, c.status) << c.name;
+    if (c.status == 2) {
+      std::ifstream in(dir_ / "out.txt");
+      std::string line, all;
+      int lines = 0;
+      while (std::getline(in, line)) {
+        ++lines;
+        all += line;
+      }
+      EXPECT_EQ(lines, 1) << all;
+      EXPECT_NE(all.find(c.name + ".json"), std::string::npos) << all;
+      EXPECT_NE(all.find("nested deeper"), std::string::npos) << all;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tv

@@ -164,11 +164,12 @@ TEST_F(ItemsTest, DeserializationOfEveryKindOfEntry) {
       {R"({"name": "Oro", "qty": 3.0})", "Oro", 3, true},
       {R"({"name": "Oro", "qty": 1e30})", "Oro", MAX_ITEM_QTY, true},
       {R"({"name": "Oro", "qty": 18446744073709551615})", "Oro", MAX_ITEM_QTY, true},
-      {R"({"name": "Oro", "qty": 0})", nullptr, 0, false},
-      {R"({"name": "Oro", "qty": -4})", nullptr, 0, false},
-      {R"({"name": "Oro", "qty": 2.5})", nullptr, 0, false},
-      {R"({"name": "Oro", "qty": "5"})", nullptr, 0, false},
-      {R"({"name": "Oro", "qty": null})", nullptr, 0, false},
+      // A quantity that is not a positive whole number keeps the item, as one.
+      {R"({"name": "Oro", "qty": 0})", "Oro", 1, true},
+      {R"({"name": "Oro", "qty": -4})", "Oro", 1, true},
+      {R"({"name": "Oro", "qty": 2.5})", "Oro", 1, true},
+      {R"({"name": "Oro", "qty": "5"})", "Oro", 1, true},
+      {R"({"name": "Oro", "qty": null})", "Oro", 1, true},
   };
   for (const Case& c : cases) {
     ItemRef got = deserialize_item(json::parse(c.stored), *reg_);

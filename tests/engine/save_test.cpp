@@ -125,5 +125,99 @@ TEST_F(SaveTest, SaveRoundTripsAndMergeKeepsCarriedKeys) {
   EXPECT_EQ(rec["level"], 4);
 }
 
+TEST_F(SaveTest, ForeignEquipmentAndOddQuantitiesSurviveASave) {
+  const json foreign = json{{"name", "Casco"}, {"qty", 1}, {"gema", "roja"}};
+  json equip = json::object();
+  equip["Cabeza"] = "Casco";
+  equip["Cola"] = foreign;  // a slot of another version of the game
+  equip["Ala"] = nullptr;
+  restore(json{{"inventory", json::array({json{{"name", "Espada Hierro"}, {"qty", 0}},
+                                          json{{"name", "Oro"}, {"qty", -3}},
+                                          json{{"name", "Oro"}, {"qty", "muchos"}}})},
+               {"equipment", equip}});
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(inv_.inv[i]) << i;
+    EXPECT_EQ(inv_.inv[i]->qty(), 1) << i;
+  }
+  const json save = char_to_save(player_, stats_, &inv_, 0);
+  EXPECT_EQ(save["inventory"][0], (json{{"name", "Espada Hierro"}, {"qty", 1}}));
+  EXPECT_EQ(save["equipment"]["Cola"], foreign);
+  EXPECT_TRUE(save["equipment"].contains("Ala"));
+  EXPECT_EQ(save["equipment"].size(), 10u);
+}
+
+TEST_F(SaveTest, SavedObjectsKeepTheirKeyOrder) {
+  auto keys = [](const json& o) {
+    std::vector<std::string> k;
+    for (auto it = o.begin(); it != o.end(); ++it) k.push_back(it.key());
+    return k;
+  };
+  const std::vector<std::string> fresh = {
+      "name",   "sex",    "color_idx", "level",  "xp",       "xp_next",   "hp",
+      "max_hp", "mana",   "max_mana",  "fuerza", "destreza", "caza",      "sueno",
+      "hambre", "energy", "gold",      "col",    "row",      "inventory", "equipment"};
+  const json rec = new_character("Ana", "F", 1);
+  EXPECT_EQ(keys(rec), fresh);
+  EXPECT_EQ(keys(rec["equipment"]),
+            (std::vector<std::string>{"Cabeza", "Collar", "Cuerpo", "Espalda", "M.Izq", "M.Der",
+                                      "Piernas", "Botas"}));
+  inv_.inv[0] = clone_from_reg(*reg_.get("Mochila"));
+  ensure_bag_contents(*inv_.inv[0]);
+  const json save = char_to_save(player_, stats_, &inv_, 0);
+  EXPECT_EQ(keys(save), (std::vector<std::string>{
+                            "level", "xp",       "xp_next",   "hp",          "max_hp",
+                            "mana",  "max_mana", "fuerza",    "destreza",    "caza",
+                            "sueno", "hambre",   "energy",    "last_logout", "gold",
+                            "col",   "row",      "inventory", "equipment",   "fog_explored"}));
+  EXPECT_EQ(keys(save["inventory"][0]), (std::vector<std::string>{"name", "qty", "bag"}));
+  // A merge keeps the record's order and adds new keys at the end.
+  json merged = rec;
+  merge_record(merged, save);
+  EXPECT_EQ(keys(merged).front(), "name");
+  EXPECT_EQ(keys(merged).back(), "fog_explored");
+}
+
+TEST_F(SaveTest, HugeValuesComeBackWithinPlayableRanges) {
+  const std::int64_t big = 2147483647, small = -2147483648LL;
+  restore(json{{"level", big},
+               {"xp", big},
+               {"xp_next", big},
+               {"hp", big},
+               {"max_hp", big},
+               {"mana", small},
+               {"max_mana", big},
+               {"fuerza", big},
+               {"destreza", big},
+               {"caza", big},
+               {"sueno", big},
+               {"hambre", small},
+               {"energy", small},
+               {"gold", 1e300}});
+  EXPECT_EQ(stats_.level, RECORD_MAX_LEVEL);
+  EXPECT_EQ(stats_.xp, RECORD_MAX_POINTS);
+  EXPECT_EQ(player_.max_hp, RECORD_MAX_POINTS);
+  EXPECT_EQ(player_.hp, RECORD_MAX_POINTS);
+  EXPECT_EQ(player_.mana, 0);
+  EXPECT_EQ(stats_.fuerza, RECORD_MAX_ATTRIBUTE);
+  EXPECT_EQ(stats_.sueno, 100);
+  EXPECT_EQ(stats_.hambre, 0);
+  EXPECT_EQ(stats_.energy, 0);
+  // The arithmetic that grows from here stays defined (the sanitizer build
+  // stops on any signed overflow).
+  for (int i = 0; i < 3; ++i) stats_.xp_gain(2147483647);
+  EXPECT_GT(stats_.attack_damage(), 0);
+  EXPECT_GT(stats_.xp_next, 0);
+  // A logout stamped far in the future leaves no negative energy.
+  restore(json{{"energy", 700}, {"last_logout", wall_time() + 1e12}});
+  EXPECT_EQ(stats_.energy, 0);
+}
+
+TEST(CutUtf8, CutsAtCharactersNotBytes) {
+  EXPECT_EQ(cut_utf8("Ñandú", 3), "Ñan");
+  EXPECT_EQ(cut_utf8("Ñandú", 5), "Ñandú");
+  EXPECT_EQ(cut_utf8("Ñandú", 10), "Ñandú");
+  EXPECT_EQ(cut_utf8(std::string(100000, 'a'), MAX_NAME_CHARS).size(), 64u);
+}
+
 }  // namespace
 }  // namespace tv

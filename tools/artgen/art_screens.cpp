@@ -323,8 +323,10 @@ Surface splash() {
     put(s, x, y, i % 3 ? Color(255, 210, 110) : Color(255, 250, 220));
   }
   // Title.
-  title_text(s, "TOLVANE:", (W - text_width("TOLVANE:", 12)) / 2, 70, 12, 4, 8,
-             Color(255, 236, 150), Color(214, 116, 30), Color(34, 12, 8), Color(110, 48, 18));
+  // Centred on what is drawn: the colon's cell is empty right of its dots.
+  const int title_w = text_width("TOLVANE:", 12) - 4 * 12;
+  title_text(s, "TOLVANE:", (W - title_w) / 2, 70, 12, 4, 8, Color(255, 236, 150),
+             Color(214, 116, 30), Color(34, 12, 8), Color(110, 48, 18));
   const int sub_w = text_width("La Llama Errante", 5);
   title_text(s, "La Llama Errante", (W - sub_w) / 2, 196, 5, 2, 3, Color(246, 234, 210),
              Color(200, 170, 140), Color(26, 14, 30), Color(70, 40, 60));
