@@ -104,12 +104,12 @@ TEST(WsUrl, Parses) {
       {"ws://host", true, false, "host", "80", "/"},
       {"ws://host?x=1", true, false, "host", "80", "/?x=1"},
       {"wss://[::1]:9443/ws/game", true, true, "::1", "9443", "/ws/game"},
-      {"http://host/ws/game", false},
-      {"ws://:80/x", false},
-      {"ws://host:99999/x", false},
-      {"ws://host:8a/x", false},
-      {"ws://user:pw@host/x", false},
-      {"", false},
+      {"http://host/ws/game", false, false, "", "", ""},
+      {"ws://:80/x", false, false, "", "", ""},
+      {"ws://host:99999/x", false, false, "", "", ""},
+      {"ws://host:8a/x", false, false, "", "", ""},
+      {"ws://user:pw@host/x", false, false, "", "", ""},
+      {"", false, false, "", "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.url);
@@ -447,7 +447,7 @@ TEST_F(MultiplayerTest, SecureChannelRefusesAServerWithoutATrustedCertificate) {
   srv_ = std::make_unique<WsTestServer>(WsTestServer::Mode::Normal, say_connected);
   std::string url = srv_->url();
   url.replace(0, 2, "wss");
-  for (const std::string ca : {std::string(), std::string("/no/such/ca.pem")}) {
+  for (const std::string& ca : {std::string(), std::string("/no/such/ca.pem")}) {
     MultiplayerOptions o = fast_options(url);
     o.ca_file = ca;
     MultiplayerClient mp(o);
