@@ -1,11 +1,20 @@
 #include "app/game_screen.hpp"
 
+#include "engine/multiplayer.hpp"
 #include "game/game.hpp"
 
 namespace tv {
 
-std::optional<Record> run_game(AppContext& app, Record char_data, const std::string& account_name) {
-  GameResources res{app.fonts, app.assets, app.settings.admin_accounts, app.settings.gm_char_name};
+std::optional<Record> run_game(AppContext& app, Record char_data, const std::string& account_name,
+                               const std::string& access_token) {
+  // The game channel; the game connects it for a server character. Leaving
+  // this function (window closed included) disconnects it.
+  MultiplayerOptions mo;
+  mo.url = app.settings.ws_url;
+  mo.ca_file = app.settings.ca_file;
+  MultiplayerClient mp(mo);
+  GameResources res{app.fonts, app.assets,  app.settings.admin_accounts, app.settings.gm_char_name,
+                    &mp,       access_token};
   Game game(res, std::move(char_data), account_name);
   app.platform.set_dump_source([&game] { return game.dump().dump(2) + "\n"; });
   std::optional<Record> result;

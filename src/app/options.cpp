@@ -38,6 +38,7 @@ constexpr OptionDef kOptionDefs[] = {
     {"gm-char-name", Kind::Setting, "GM_CHAR_NAME"},
     {"data-dir", Kind::Setting, "DATA_DIR"},
     {"asset-dir", Kind::Setting, "ASSET_DIR"},
+    {"ca-file", Kind::Setting, "CA_FILE"},
 };
 
 const OptionDef* find_option(std::string_view name) {
@@ -207,6 +208,9 @@ Settings (option / environment variable / settings-file key):
         where accounts.json lives (default <executable dir>/tolvane_data)
   --asset-dir DIR             TOLVANE_ASSET_DIR             ASSET_DIR
         where the images and map are (default <executable dir>/assets/)
+  --ca-file FILE              TOLVANE_CA_FILE               CA_FILE
+        PEM file of the authorities trusted for https and wss
+        (default empty: the system's)
 
 Each source overrides the one before: built-in defaults, then the settings
 file, then the environment, then the command line.

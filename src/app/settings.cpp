@@ -129,15 +129,9 @@ std::string join(const std::vector<std::string>& v, std::string_view sep) {
 }  // namespace
 
 const std::vector<std::string>& setting_keys() {
-  static const std::vector<std::string> keys = {"API_BASE",
-                                                "WEB_URL",
-                                                "WS_URL",
-                                                "LOCAL_ADMIN_ACCOUNT",
-                                                "LOCAL_ADMIN_PASSWORD",
-                                                "ADMIN_ACCOUNTS",
-                                                "GM_CHAR_NAME",
-                                                "DATA_DIR",
-                                                "ASSET_DIR"};
+  static const std::vector<std::string> keys = {
+      "API_BASE",       "WEB_URL",      "WS_URL",   "LOCAL_ADMIN_ACCOUNT", "LOCAL_ADMIN_PASSWORD",
+      "ADMIN_ACCOUNTS", "GM_CHAR_NAME", "DATA_DIR", "ASSET_DIR",           "CA_FILE"};
   return keys;
 }
 
@@ -180,6 +174,9 @@ std::string Settings::set(std::string_view key, std::string_view value,
     } else {
       asset_dir = with_trailing_slash(std::move(dir));
     }
+  } else if (key == "CA_FILE") {
+    // Empty: the system's trusted authorities.
+    ca_file = trim(value).empty() ? std::string() : resolve_dir(trim(value), base_dir);
   } else {
     return "unknown setting '" + shown(key) + "'";
   }
@@ -200,6 +197,7 @@ std::string Settings::describe() const {
   line("GM_CHAR_NAME", gm_char_name);
   line("DATA_DIR", data_dir);
   line("ASSET_DIR", asset_dir);
+  line("CA_FILE", ca_file);
   return out;
 }
 

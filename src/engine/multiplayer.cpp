@@ -84,9 +84,8 @@ std::optional<WsUrl> parse_ws_url(std::string_view url) {
   if (port.empty()) {
     out.port = out.secure ? "443" : "80";
   } else {
-    if (port.size() > 5 || !std::all_of(port.begin(), port.end(), [](char c) {
-          return c >= '0' && c <= '9';
-        }))
+    if (port.size() > 5 ||
+        !std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; }))
       return std::nullopt;
     const int n = std::stoi(std::string(port));
     if (n < 1 || n > 65535) return std::nullopt;
@@ -415,11 +414,11 @@ class WsSession : public Session, public std::enable_shared_from_this<WsSession<
         close_timer_(ioc) {}
 
   void start() override {
-    resolver_.async_resolve(url_.host, url_.port,
-                            [self = this->shared_from_this()](beast::error_code ec,
-                                                              tcp::resolver::results_type r) {
-                              self->on_resolve(ec, std::move(r));
-                            });
+    resolver_.async_resolve(
+        url_.host, url_.port,
+        [self = this->shared_from_this()](beast::error_code ec, tcp::resolver::results_type r) {
+          self->on_resolve(ec, std::move(r));
+        });
   }
 
   void send(std::string text) override {
@@ -449,8 +448,9 @@ class WsSession : public Session, public std::enable_shared_from_this<WsSession<
     if (ec || ended_) return fail();
     beast::get_lowest_layer(ws_).expires_after(opts_.handshake_timeout);
     beast::get_lowest_layer(ws_).async_connect(
-        results, [self = this->shared_from_this()](beast::error_code ec2,
-                                                   const tcp::endpoint&) { self->on_tcp(ec2); });
+        results, [self = this->shared_from_this()](beast::error_code ec2, const tcp::endpoint&) {
+          self->on_tcp(ec2);
+        });
   }
 
   void on_tcp(beast::error_code ec) {
@@ -485,10 +485,9 @@ class WsSession : public Session, public std::enable_shared_from_this<WsSession<
     });
     const bool v6 = url_.host.find(':') != std::string::npos;
     const std::string host = (v6 ? "[" + url_.host + "]" : url_.host) + ":" + url_.port;
-    ws_.async_handshake(host, url_.target,
-                        [self = this->shared_from_this()](beast::error_code ec2) {
-                          self->on_open(ec2);
-                        });
+    ws_.async_handshake(
+        host, url_.target,
+        [self = this->shared_from_this()](beast::error_code ec2) { self->on_open(ec2); });
   }
 
   void on_open(beast::error_code ec) {
@@ -610,9 +609,8 @@ struct MultiplayerClient::Core : MultiplayerClient::State {
       conn->session = std::make_shared<WsSession<beast::ssl_stream<beast::tcp_stream>>>(
           conn->ioc, *url, opts, first_message, apply, conn->ioc, *conn->ctx);
     } else {
-      conn->session = std::make_shared<WsSession<beast::tcp_stream>>(conn->ioc, *url, opts,
-                                                                      first_message, apply,
-                                                                      conn->ioc);
+      conn->session = std::make_shared<WsSession<beast::tcp_stream>>(
+          conn->ioc, *url, opts, first_message, apply, conn->ioc);
     }
     return conn;
   }
@@ -726,9 +724,8 @@ void MultiplayerClient::send(json msg) {
     conn = core_->current;
   }
   if (!conn) return;
-  net::post(conn->ioc, [s = conn->session, text = dump_message(msg)]() mutable {
-    s->send(std::move(text));
-  });
+  net::post(conn->ioc,
+            [s = conn->session, text = dump_message(msg)]() mutable { s->send(std::move(text)); });
 }
 
 void MultiplayerClient::send_position(int col, int row, const std::string& facing) {

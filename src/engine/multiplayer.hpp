@@ -131,7 +131,7 @@ class MultiplayerClient {
   void send_stats(int hp, int max_hp, int level);
   void send_monsters_sync(const nlohmann::json& monsters);  // host only
   void send_monster_died(int idx, const std::string& mtype, int x, int y,
-                         const nlohmann::json& loot);  // host only
+                         const nlohmann::json& loot);        // host only
   void send_monster_spawned(const nlohmann::json& monster);  // host only
   void send_monster_hit(int idx, int damage);
   void send_drop_item(const std::string& item_name, int quantity, int x, int y);

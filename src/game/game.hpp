@@ -8,10 +8,13 @@
 // with scripted input, an injected clock and a seeded random source.
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/bichito.hpp"
@@ -38,6 +41,7 @@
 namespace tv {
 
 struct Assets;
+class MultiplayerClient;
 
 // What the game borrows from the program for its whole run.
 struct GameResources {
@@ -45,7 +49,15 @@ struct GameResources {
   const Assets& assets;
   std::vector<std::string> admin_accounts;  // lower case
   std::string gm_char_name;                 // lower case
+  // The game channel's client, not yet connected; none plays offline.
+  MultiplayerClient* mp = nullptr;
+  // The REST session's access token; empty when there is none.
+  std::string access_token;
 };
+
+// The facing word of the game channel for a game facing word, and back.
+std::string_view protocol_facing(std::string_view facing);
+std::string_view game_facing(std::string_view facing);
 
 // What a frame asks of the screen that runs the game.
 enum class FrameOutcome {
@@ -179,6 +191,19 @@ class Game {
   void draw_floor_items(gfx::Surface& gs);
   void draw_panel_layers();
   void draw_death_overlay();
+  // Online (the game channel).
+  void online_setup();
+  void online_output();
+  void online_input();
+  void remote_attack(const nlohmann::json& data);
+  // Whether this client runs the monsters now: host, offline or disconnected.
+  bool world_host_now() const;
+  // Every creature in the numbering the monster sync uses: rats, orcs, cows,
+  // night creatures.
+  std::vector<Creature*> numbered_creatures() const;
+  nlohmann::json _build_monsters_data() const;
+  void draw_mirrored_monsters(gfx::Surface& gs);
+  void draw_other_players(gfx::Surface& gs);
   nlohmann::json windows_json() const;
   void add_item_state(nlohmann::json& d) const;
 
@@ -187,6 +212,8 @@ class Game {
   void setup();
   void gain_kill_xp(const Creature& target, int factor);
   void level_up_check();
+  const gfx::Surface* other_player_sprite(std::string_view facing, int skin_color);
+  std::map<std::pair<std::string, int>, gfx::Surface> other_player_sprites_;
   int last_kill_xp_ = 0;
   bool pending_level_up_ = false;
 };

@@ -1,4 +1,5 @@
 // Drawing one frame: the game view's layers, then the canvas's.
+#include "engine/multiplayer.hpp"
 #include "engine/numbers.hpp"
 #include "game/assets.hpp"
 #include "game/game.hpp"
@@ -24,16 +25,20 @@ void Game::draw_frame() {
   for (const BloodSplatter& b : blood_splatters) b.draw(gs, cam_x, cam_y);
   for (const RatCorpse& c : corpses) c.draw(gs, cam_x, cam_y);
   draw_floor_items(gs);
-  if (_is_world_host) {
+  if (world_host_now()) {
     for (const auto& r : rats) r->draw(gs, cam_x, cam_y, &font, &player);
     for (const auto& o : orcs) o->draw(gs, cam_x, cam_y, &font, &player);
     for (const auto& b : bichitos) b->draw(gs, cam_x, cam_y, &font, &player);
     for (const auto& c : cows) c->draw(gs, cam_x, cam_y, &font, nullptr);
+  } else {
+    draw_mirrored_monsters(gs);
   }
   for (const NPC& n : npcs) n.draw(gs, cam_x, cam_y, font);
   for (const AttackEffect& e : effects) e.draw(gs, cam_x, cam_y);
   for (const HealEffect& h : heal_effects) h.draw(gs, cam_x, cam_y);
   for (const FloatingText& f : floats) f.draw(gs, cam_x, cam_y);
+  if (res.mp) res.mp->update_visuals();
+  draw_other_players(gs);
   player.draw(gs, cam_x, cam_y, &font, char_name, gm_mode);
   draw_darkness(gs, player.visual_x, player.visual_y, player.direction, cam_x, cam_y);
 

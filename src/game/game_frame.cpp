@@ -62,8 +62,8 @@ FrameOutcome Game::frame(const FrameInput& in) {
   panel_x = LEFT_BORDER_W + layout().game_width;
 
   // 4–5. Online output and input: the counters run even offline.
-  if (++_mp_pos_timer >= 6) _mp_pos_timer = 0;
-  if (++_mp_monster_timer >= 10) _mp_monster_timer = 0;
+  online_output();
+  online_input();
 
   // 6. Input events through the chain.
   mouse = st.mouse;
@@ -80,8 +80,8 @@ FrameOutcome Game::frame(const FrameInput& in) {
   update_fog(player.col, player.row);
   for (NPC& n : npcs) n.update(std::make_pair(player.col, player.row));
 
-  // 9. Offline, this client runs the world.
-  _is_world_host = true;
+  // 9. Host, offline or disconnected: this client runs the world.
+  _is_world_host = world_host_now();
 
   // 10. Cows.
   if (_is_world_host) {

@@ -6,6 +6,7 @@
 #include <array>
 
 #include "engine/clock.hpp"
+#include "engine/multiplayer.hpp"
 #include "engine/numbers.hpp"
 #include "engine/text_util.hpp"
 #include "game/game.hpp"
@@ -135,7 +136,11 @@ StepResult InputChain::keys(Game& g, const InputEvent& e, const InputState&) {
 
 StepResult InputChain::chat_box(Game& g, const InputEvent& e, const InputState&) {
   if (e.type != EventType::KeyDown) return StepResult::Pass;
-  if (auto line = g.chat.handle_event(e)) g.run_chat_command(*line);
+  if (auto line = g.chat.handle_event(e)) {
+    // Every submitted line goes to the other players, commands included.
+    if (g.res.mp) g.res.mp->send_chat(*line);
+    g.run_chat_command(*line);
+  }
   return StepResult::Pass;
 }
 

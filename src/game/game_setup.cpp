@@ -3,6 +3,7 @@
 
 #include "engine/constants.hpp"
 #include "engine/creature.hpp"
+#include "engine/multiplayer.hpp"
 #include "engine/numbers.hpp"
 #include "engine/save.hpp"
 #include "game/assets.hpp"
@@ -39,6 +40,7 @@ Game::Game(GameResources r, Record data, std::string account)
 Game::~Game() = default;
 
 Record Game::save_and_exit() {
+  if (res.mp) res.mp->disconnect();
   // Whatever is in hand goes back where it came from before the save.
   drag.cancel(floor_items, panel, Tile{player.col, player.row});
   merge_record(char_data, char_to_save(player, stats, &inventory, gold));
@@ -121,6 +123,9 @@ void Game::setup() {
   chat.add("WASD: mover  |  Clic: atacar/recoger  |  Tab: enemigos", Color(130, 130, 130));
   chat.add("[ESC]: menú  [C]: ficha  [K]: hotkeys  [M]: mapa  [Tab]: enemigos",
            Color(130, 130, 130));
+
+  // 16. The game channel, for a server character with a session.
+  online_setup();
 
   // 17. Online counters.
   _mp_pos_timer = 0;

@@ -50,7 +50,8 @@ std::size_t chat_count(const MultiplayerClient& mp) {
 
 // Sends `frames`, then a chat line, and waits until that line arrived: the
 // frames before it have been applied by then.
-void deliver(WsTestServer& srv, const MultiplayerClient& mp, const std::vector<std::string>& frames) {
+void deliver(WsTestServer& srv, const MultiplayerClient& mp,
+             const std::vector<std::string>& frames) {
   const std::size_t before = chat_count(mp);
   for (const std::string& f : frames) srv.send(f);
   srv.send(R"({"type":"chat","name":"srv","message":"mark"})");
@@ -266,8 +267,9 @@ TEST_F(MultiplayerTest, MonstersSyncRebuildsTheMirrorOnAGuestOnly) {
            R"({"type":"monster_spawned","monster":{"idx":12,"alive":false}})"});
   EXPECT_EQ(monster_ids(*mp_), (std::vector<int>{0, 2, 11}));
 
-  deliver(*srv_, *mp_, {R"({"type":"monster_died","monster_idx":2,"corpse":{"id":"k"}})",
-                        R"({"type":"corpse_looted","corpse_id":"k"})"});
+  deliver(*srv_, *mp_,
+          {R"({"type":"monster_died","monster_idx":2,"corpse":{"id":"k"}})",
+           R"({"type":"corpse_looted","corpse_id":"k"})"});
   EXPECT_EQ(monster_ids(*mp_), (std::vector<int>{0, 11}));
   mp_->with_tables([](const MpTables& t) {
     ASSERT_EQ(t.server_corpses.size(), 1u);
@@ -299,7 +301,9 @@ TEST_F(MultiplayerTest, PlayersJoinWalkGlideAndLeave) {
     EXPECT_EQ(ana.visual_x, 320.0);
     EXPECT_TRUE(t.floor_items.empty());
   });
-  auto ana_x = [&] { return mp_->with_tables([](const MpTables& t) { return t.players.at(3).visual_x; }); };
+  auto ana_x = [&] {
+    return mp_->with_tables([](const MpTables& t) { return t.players.at(3).visual_x; });
+  };
   for (int i = 0; i < 13; ++i) mp_->update_visuals();
   EXPECT_NE(ana_x(), 352.0);
   mp_->update_visuals();
@@ -373,8 +377,9 @@ TEST_F(MultiplayerTest, AnOversizedFrameEndsTheConnectionWhichIsRetried) {
 
 TEST_F(MultiplayerTest, DisconnectClosesEmptiesThePlayersAndKeepsTheChat) {
   start_connected();
-  deliver(*srv_, *mp_, {R"({"type":"player_join","char_id":3,"name":"Ana","x":1,"y":1})",
-                        R"({"type":"world_state","monsters":[{"idx":0}]})"});
+  deliver(*srv_, *mp_,
+          {R"({"type":"player_join","char_id":3,"name":"Ana","x":1,"y":1})",
+           R"({"type":"world_state","monsters":[{"idx":0}]})"});
   mp_->disconnect();
   EXPECT_FALSE(mp_->connected());
   EXPECT_FALSE(mp_->thread_running());
