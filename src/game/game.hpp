@@ -52,7 +52,7 @@ struct GameResources {
   // The game channel's client, not yet connected; none plays offline.
   MultiplayerClient* mp = nullptr;
   // The REST session's access token; empty when there is none.
-  std::string access_token;
+  std::string access_token{};
 };
 
 // The facing word of the game channel for a game facing word, and back.
