@@ -19,9 +19,9 @@ std::vector<std::string> say_connected(const std::string&) { return {R"({"type":
 
 class OnlineGame : public GameFixture {
  protected:
-  // A game for a server character whose client talks to `url` (none: a
-  // client that never opens a socket, fed with frames by the test).
-  Game& start_online(std::string url = "ws://127.0.0.1:1/ws/game", bool server_character = true) {
+  // A game whose client talks to `url`; the game connects it only for a
+  // server character.
+  Game& start_online(std::string url, bool server_character = true) {
     MultiplayerOptions o;
     o.url = std::move(url);
     o.reconnect_delay = 50ms;
@@ -48,9 +48,10 @@ class OnlineGame : public GameFixture {
     EXPECT_TRUE(eventually([&] { return mp_->connected(); }));
     return g;
   }
-  // The connected guest of a world: a client that never opens a socket.
+  // The connected guest of a world: a client that never opens a socket
+  // (the game does not connect it), fed with frames by the test.
   Game& start_guest() {
-    Game& g = start_online();
+    Game& g = start_online("ws://127.0.0.1:1/ws/game", /*server_character=*/false);
     mp_->handle_frame(R"({"type":"connected"})");
     mp_->handle_frame(R"({"type":"world_state","is_host":false})");
     return g;
@@ -207,10 +208,14 @@ TEST_F(OnlineGame, AGuestRunsNoMonstersAndDrawsTheHostsInstead) {
            {"monsters", {{{"idx", 0}, {"type", "bichito"}, {"x", p.col - 2}, {"y", p.row}}}},
            {"players", {{{"char_id", 3}, {"name", "Ana"}, {"x", p.col + 2}, {"y", p.row + 2}}}}}
           .dump());
+  Rat& dead = add_rat({p.col - 1, p.row - 1});
+  dead.hp = 0;
+  dead.alive = false;
   run(120);
   EXPECT_FALSE(g._is_world_host);
   EXPECT_EQ(g.player.hp, hp) << "the guest's rat does not bite";
   EXPECT_EQ(rat.col, p.col + 1);
+  EXPECT_EQ(g.rats.size(), 2u) << "nor is the dead one cleared away";
 
   auto at = [&](Tile t, int dx, int dy) {
     return g.game_surf.get_at(t.col * TILE_SIZE - g.cam_x + dx, t.row * TILE_SIZE - g.cam_y + dy);
@@ -220,9 +225,9 @@ TEST_F(OnlineGame, AGuestRunsNoMonstersAndDrawsTheHostsInstead) {
 
   // Once host, the local creatures run and are drawn again.
   mp_->handle_frame(R"({"type":"you_are_host"})");
-  run(60);
+  run(1);
   EXPECT_TRUE(g._is_world_host);
-  EXPECT_LT(g.player.hp, hp);
+  EXPECT_EQ(g.rats.size(), 1u) << "the host's creature phase runs";
   EXPECT_NE(at({p.col - 2, p.row}, 16, 16), Color(100, 50, 150));
 }
 
