@@ -1,0 +1,265 @@
+// The WebSocket game channel of the real server, driven over loopback.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "server_harness.hpp"
+
+namespace tv::server::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+class GameChannel : public ServerTest {
+ protected:
+  void SetUp() override {
+    ServerTest::SetUp();
+    ana_ = account("ana");
+    beto_ = account("beto");
+    carla_ = account("carla");
+    ana_id_ = character(ana_, "Ana");
+    beto_id_ = character(beto_, "Beto");
+    carla_id_ = character(carla_, "Carla");
+  }
+  std::string ana_, beto_, carla_;
+  std::int64_t ana_id_ = 0, beto_id_ = 0, carla_id_ = 0;
+};
+
+json monsters(int n, int first_x = 10) {
+  json list = json::array();
+  for (int i = 0; i < n; ++i)
+    list.push_back({{"idx", i},
+                    {"type", i % 2 ? "orc" : "rat"},
+                    {"x", first_x + i},
+                    {"y", 5},
+                    {"hp", 20},
+                    {"max_hp", 20},
+                    {"alive", true},
+                    {"dir", "frente"}});
+  return list;
+}
+
+TEST_F(GameChannel, AuthenticationIsRequiredFirst) {
+  const json refused[] = {
+      {{"token", "0000"}, {"char_id", ana_id_}, {"device", "pc"}},  // forged token
+      {{"token", ana_}, {"char_id", beto_id_}, {"device", "pc"}},   // someone else's character
+      {{"token", ana_}, {"char_id", 999999}, {"device", "pc"}},     // no such character
+      {{"token", ana_}, {"char_id", std::to_string(ana_id_)}},      // id as text
+      {{"type", "move"}, {"x", 1}, {"y", 1}},                       // no authentication
+      json::array({ana_, ana_id_}),                                 // not an object
+  };
+  for (const json& first : refused) {
+    WsClient ws(port_);
+    ws.send(first);
+    EXPECT_FALSE(ws.recv_type("connected", 2000ms)) << first.dump();
+    EXPECT_TRUE(ws.closed()) << first.dump();
+    EXPECT_EQ(ws.close_code(), 1008) << first.dump();
+  }
+  {
+    WsClient ws(port_);
+    ws.send_text("no es json");
+    EXPECT_TRUE(ws.wait_closed());
+    EXPECT_EQ(ws.close_code(), 1008);
+  }
+  // An expired token is refused too.
+  now_ += 3600;
+  WsClient late(port_);
+  late.send({{"token", ana_}, {"char_id", ana_id_}, {"device", "pc"}});
+  EXPECT_TRUE(late.wait_closed());
+  EXPECT_EQ(server_->world().online(), 0u);
+}
+
+TEST_F(GameChannel, FirstIsHostAndRelaysFollowTheRules) {
+  json state;
+  auto a = join(ana_, ana_id_, &state);
+  EXPECT_EQ(state["is_host"], true);
+  EXPECT_EQ(state["players"], json::array());
+  for (const char* key : {"monsters", "floor_items", "corpses"}) EXPECT_TRUE(state[key].is_array());
+
+  auto b = join(beto_, beto_id_, &state);
+  EXPECT_EQ(state["is_host"], false);
+  ASSERT_EQ(state["players"].size(), 1u);
+  EXPECT_EQ(state["players"][0]["char_id"], ana_id_);
+  EXPECT_EQ(state["players"][0]["name"], "Ana");
+  EXPECT_EQ(state["players"][0]["x"], 3);
+  auto joined = a->recv_type("player_join");
+  ASSERT_TRUE(joined);
+  EXPECT_EQ((*joined)["char_id"], beto_id_);
+  EXPECT_EQ((*joined)["name"], "Beto");
+
+  // move -> player_move for the others only.
+  b->send({{"type", "move"}, {"x", 7}, {"y", 9}, {"facing", "left"}});
+  auto mv = a->recv();
+  ASSERT_TRUE(mv);
+  EXPECT_EQ(
+      *mv,
+      (json{
+          {"type", "player_move"}, {"char_id", beto_id_}, {"x", 7}, {"y", 9}, {"facing", "left"}}));
+  // A move off the map is dropped.
+  b->send({{"type", "move"}, {"x", 150}, {"y", 9}, {"facing", "left"}});
+  // stats -> player_stats.
+  b->send({{"type", "stats"}, {"hp", 50}, {"max_hp", 100}, {"level", 2}});
+  auto st = a->recv();
+  ASSERT_TRUE(st);
+  EXPECT_EQ((*st)["type"], "player_stats");
+  EXPECT_EQ((*st)["hp"], 50);
+  EXPECT_EQ((*st)["level"], 2);
+  // chat goes to the others, never back to the sender.
+  b->send({{"type", "chat"}, {"message", "hola a todos"}});
+  auto chat = a->recv();
+  ASSERT_TRUE(chat);
+  EXPECT_EQ((*chat)["type"], "chat");
+  EXPECT_EQ((*chat)["name"], "Beto");
+  EXPECT_EQ((*chat)["message"], "hola a todos");
+  EXPECT_FALSE(b->recv(300ms));
+  b.reset();  // the connection ends; Ana sees Beto leave
+  auto left = a->recv_type("player_leave");
+  ASSERT_TRUE(left);
+  EXPECT_EQ((*left)["char_id"], beto_id_);
+  EXPECT_EQ((*left)["name"], "Beto");
+}
+
+TEST_F(GameChannel, MonstersFlowFromTheHostAndHitsToIt) {
+  auto a = join(ana_, ana_id_);
+  auto b = join(beto_, beto_id_);
+  ASSERT_TRUE(a->recv_type("player_join"));
+
+  // Only the host's monster list is relayed, cleaned of unknown keys.
+  json list = monsters(3);
+  list[0]["secret"] = "x";
+  list.push_back("basura");
+  a->send({{"type", "monsters_sync"}, {"monsters", list}});
+  auto sync = b->recv();
+  ASSERT_TRUE(sync);
+  EXPECT_EQ((*sync)["type"], "monsters_sync");
+  EXPECT_EQ((*sync)["monsters"], monsters(3));
+  b->send({{"type", "monsters_sync"}, {"monsters", monsters(1, 50)}});
+  EXPECT_FALSE(a->recv(300ms));
+
+  // A late joiner gets the last list with its world state.
+  json state;
+  auto c = join(carla_, carla_id_, &state);
+  EXPECT_EQ(state["monsters"], monsters(3));
+
+  // monster_hit from a client becomes remote_attack for the host alone.
+  b->send({{"type", "monster_hit"}, {"monster_idx", 2}, {"damage", 7}});
+  auto hit = a->recv_type("remote_attack");
+  ASSERT_TRUE(hit);
+  EXPECT_EQ((*hit)["monster_idx"], 2);
+  EXPECT_EQ((*hit)["damage"], 7);
+  EXPECT_EQ((*hit)["attacker_name"], "Beto");
+  EXPECT_FALSE(c->recv_type("remote_attack", 300ms));
+}
+
+TEST_F(GameChannel, HostLeavingHandsOverWithTheLastMonsterList) {
+  auto a = join(ana_, ana_id_);
+  auto b = join(beto_, beto_id_);
+  auto c = join(carla_, carla_id_);
+  a->send({{"type", "monsters_sync"}, {"monsters", monsters(2)}});
+  a->send({{"type", "monsters_sync"}, {"monsters", monsters(4, 30)}});
+  ASSERT_TRUE(b->recv_type("monsters_sync"));
+  ASSERT_TRUE(b->recv_type("monsters_sync"));
+  EXPECT_EQ(server_->world().host_char_id(), ana_id_);
+  a.reset();
+
+  // Beto, connected longest after Ana, becomes host with Ana's last list.
+  auto handover = b->recv_type("you_are_host");
+  ASSERT_TRUE(handover);
+  EXPECT_EQ((*handover)["monsters"], monsters(4, 30));
+  EXPECT_FALSE(c->recv_type("you_are_host", 300ms));
+  EXPECT_EQ(server_->world().host_char_id(), beto_id_);
+
+  // Now Beto's lists are relayed and Carla's hits reach Beto.
+  b->send({{"type", "monsters_sync"}, {"monsters", monsters(1)}});
+  auto sync = c->recv_type("monsters_sync");
+  ASSERT_TRUE(sync);
+  EXPECT_EQ((*sync)["monsters"], monsters(1));
+  c->send({{"type", "monster_hit"}, {"monster_idx", 0}, {"damage", 3}});
+  auto hit = b->recv_type("remote_attack");
+  ASSERT_TRUE(hit);
+  EXPECT_EQ((*hit)["attacker_name"], "Carla");
+}
+
+TEST_F(GameChannel, ASecondConnectionReplacesTheFirst) {
+  auto a1 = join(ana_, ana_id_);
+  auto b = join(beto_, beto_id_);
+  json state;
+  auto a2 = join(ana_, ana_id_, &state);
+  EXPECT_TRUE(a1->wait_closed());
+  EXPECT_EQ(server_->world().online(), 2u);
+  // Beto saw Ana leave and come back, and Beto is now the host.
+  ASSERT_TRUE(b->recv_type("player_leave"));
+  ASSERT_TRUE(b->recv_type("you_are_host"));
+  auto back = b->recv_type("player_join");
+  ASSERT_TRUE(back);
+  EXPECT_EQ((*back)["char_id"], ana_id_);
+  EXPECT_EQ(state["is_host"], false);
+  a2->send({{"type", "chat"}, {"message", "volví"}});
+  auto chat = b->recv_type("chat");
+  ASSERT_TRUE(chat);
+  EXPECT_EQ((*chat)["message"], "volví");
+}
+
+TEST_F(GameChannel, BadFramesAreDroppedOrDisconnectWithoutHarmingOthers) {
+  auto a = join(ana_, ana_id_);
+  auto b = join(beto_, beto_id_);
+  ASSERT_TRUE(a->recv_type("player_join"));
+  // Frames that are not JSON objects are dropped; the connection stays.
+  b->send_text("{no json");
+  b->send_text("[1,2,3]");
+  b->send_text("42");
+  b->send_binary(std::string("\x00\x01\x02", 3));
+  b->send({{"type", "desconocido"}});
+  b->send({{"type", "chat"}, {"message", std::string(kMaxChatBytes + 1, 'x')}});
+  b->send({{"type", "chat"}, {"message", "sigo aquí"}});
+  auto chat = a->recv();
+  ASSERT_TRUE(chat);
+  EXPECT_EQ((*chat)["message"], "sigo aquí");
+
+  // A frame over the limit ends that connection only.
+  auto c = join(carla_, carla_id_);
+  ASSERT_TRUE(a->recv_type("player_join"));
+  c->try_send({{"type", "chat"}, {"message", std::string(kMaxFrameBytes + 100, 'x')}});
+  EXPECT_TRUE(c->wait_closed());
+  ASSERT_TRUE(a->recv_type("player_leave"));
+  b->send({{"type", "chat"}, {"message", "todavía"}});
+  chat = a->recv_type("chat");
+  ASSERT_TRUE(chat);
+  EXPECT_EQ((*chat)["message"], "todavía");
+}
+
+TEST_F(GameChannel, AFloodingClientIsDisconnected) {
+  auto a = join(ana_, ana_id_);
+  auto b = join(beto_, beto_id_);
+  ASSERT_TRUE(a->recv_type("player_join"));
+  for (int i = 0; i < 400 && b->try_send({{"type", "move"}, {"x", i % 100}, {"y", 1}}); ++i) {
+  }
+  EXPECT_TRUE(b->wait_closed());
+  EXPECT_EQ(b->close_code(), 1008);
+  ASSERT_TRUE(a->recv_type("player_leave", 5000ms));
+  // Ana was not affected: she still hosts and talks.
+  EXPECT_EQ(server_->world().host_char_id(), ana_id_);
+  auto c = join(carla_, carla_id_);
+  a->send({{"type", "chat"}, {"message", "ok"}});
+  EXPECT_TRUE(c->recv_type("chat"));
+}
+
+TEST_F(GameChannel, PlayersAtTheGameRatesAreNotLimited) {
+  auto a = join(ana_, ana_id_);
+  auto b = join(beto_, beto_id_);
+  ASSERT_TRUE(a->recv_type("player_join"));
+  // Ten moves and six monster syncs a second for two seconds.
+  int moves = 0;
+  for (int frame = 0; frame < 120; ++frame) {
+    if (frame % 6 == 0) a->send({{"type", "move"}, {"x", moves++ % 100}, {"y", 2}});
+    if (frame % 10 == 0) a->send({{"type", "monsters_sync"}, {"monsters", monsters(5)}});
+    std::this_thread::sleep_for(16ms);
+  }
+  int received = 0;
+  while (b->recv(500ms)) ++received;
+  EXPECT_EQ(received, 20 + 12);
+  EXPECT_FALSE(a->closed());
+}
+
+}  // namespace
+}  // namespace tv::server::testing
