@@ -13,8 +13,10 @@ PACKAGES=(
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libfontconfig-dev fontconfig fonts-dejavu-core
   # networking, data, crypto
   libcurl4-openssl-dev libboost-dev libssl-dev nlohmann-json3-dev libfmt-dev
-  # reference server
+  # game server
   libsqlite3-dev libsodium-dev
+  # browser tests of the web pages
+  chromium chromium-driver
 )
 
 missing=()

@@ -42,24 +42,27 @@ int main(int argc, char** argv) {
   try {
     init_crypto();
     auto storage = open_sqlite_storage(settings.data_dir);
-    Server server(settings, *storage);
-    server.start();
-    log_line(std::string("listening on ") + (settings.tls() ? "https://" : "http://") +
-             settings.address + ":" + std::to_string(server.port()) + " (data in " +
-             settings.data_dir + ")");
-    // Signals are waited for on a loop of their own, so a stop can reach
-    // the server whatever its threads are doing.
-    boost::asio::io_context signals_ioc;
-    boost::asio::signal_set signals(signals_ioc, SIGINT, SIGTERM);
-    signals.async_wait([&](const boost::system::error_code& ec, int sig) {
-      if (ec) return;
-      log_line("signal " + std::to_string(sig) + ": closing connections");
-      server.stop();
-    });
-    std::thread signal_thread([&] { signals_ioc.run(); });
-    server.run();
-    signals_ioc.stop();
-    signal_thread.join();
+    {
+      Server server(settings, *storage);
+      server.start();
+      log_line(std::string("listening on ") + (settings.tls() ? "https://" : "http://") +
+               settings.address + ":" + std::to_string(server.port()) + " (data in " +
+               settings.data_dir + ")");
+      // Signals are waited for on a loop of their own, so a stop can reach
+      // the server whatever its threads are doing.
+      boost::asio::io_context signals_ioc;
+      boost::asio::signal_set signals(signals_ioc, SIGINT, SIGTERM);
+      signals.async_wait([&](const boost::system::error_code& ec, int sig) {
+        if (ec) return;
+        log_line("signal " + std::to_string(sig) + ": closing connections");
+        server.stop();
+      });
+      std::thread signal_thread([&] { signals_ioc.run(); });
+      server.run();
+      signals_ioc.stop();
+      signal_thread.join();
+    }
+    storage.reset();
     log_line("stopped; database closed");
   } catch (const std::exception& e) {
     std::fprintf(stderr, "tolvane-server: %s\n", e.what());

@@ -282,11 +282,10 @@ class WsSession final : public Peer,
     ws_.text(true);
     ws_.async_write(net::buffer(*queue_.front()),
                     [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
-                      self->queue_.pop_front();
-                      if (ec) {
-                        self->writing_ = false;
-                        return;  // the read side sees the failure and finishes
-                      }
+                      self->writing_ = false;
+                      if (!self->queue_.empty()) self->queue_.pop_front();
+                      // On failure the read side sees it too and finishes.
+                      if (ec || self->closing_ || self->finished_) return self->queue_.clear();
                       self->write_next();
                     });
   }
@@ -321,7 +320,7 @@ class WsSession final : public Peer,
     finished_ = true;
     auth_timer_.cancel();
     leave_world();
-    queue_.clear();
+    if (!writing_) queue_.clear();
     if (!closing_) log_line("ws end " + remote_ + " " + why);
     server_.remove_session(this);
   }

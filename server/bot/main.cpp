@@ -1,0 +1,356 @@
+// tolvane-bot: N simulated players against a game server, for load tests.
+// Each bot registers (or logs in), makes a character, joins the game channel
+// and then walks, chats and, while host, sends its monster list at the
+// game's rates: a position every 6 frames when it changed (one tile every
+// 18 frames), the monster list every 10 frames, a chat line every 20 s.
+// At the end it prints one JSON object: the relay latency from a `move`
+// sent to each `player_move` received, message rates and errors.
+//
+//   tolvane-bot --port 8000 --bots 100 --seconds 30 [--host 127.0.0.1] [--prefix bot]
+
+#include <algorithm>
+#include <atomic>
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
+#include <chrono>
+#include <cstdio>
+#include <deque>
+#include <iostream>
+#include <memory>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "common/json_reader.hpp"
+
+namespace net = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+using tcp = net::ip::tcp;
+using nlohmann::json;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+struct Options {
+  std::string host = "127.0.0.1";
+  std::uint16_t port = 8000;
+  int bots = 10;
+  int seconds = 20;
+  std::string prefix = "bot";
+  int setup_threads = 2;
+};
+
+struct Account {
+  std::string token;
+  std::int64_t char_id = 0;
+};
+
+// One blocking HTTP request; status 0 on a transport failure.
+std::pair<int, json> request(const Options& o, http::verb verb, const std::string& target,
+                             const json& body, const std::string& token = "") {
+  try {
+    net::io_context ioc;
+    beast::tcp_stream stream(ioc);
+    stream.expires_after(std::chrono::seconds(30));
+    stream.connect(tcp::endpoint(net::ip::make_address(o.host), o.port));
+    http::request<http::string_body> req{verb, target, 11};
+    req.set(http::field::host, o.host);
+    req.set(http::field::content_type, "application/json");
+    if (!token.empty()) req.set(http::field::authorization, "Bearer " + token);
+    if (!body.is_null()) req.body() = body.dump();
+    req.prepare_payload();
+    http::write(stream, req);
+    beast::flat_buffer buf;
+    http::response<http::string_body> res;
+    http::read(stream, buf, res);
+    auto j = tv::parse_json(res.body());
+    return {static_cast<int>(res.result_int()), j ? *j : json()};
+  } catch (const std::exception&) {
+    return {0, json()};
+  }
+}
+
+// Register (a 409 means the bot exists from an earlier run), log in, and
+// make a character when the account has none.
+bool set_up(const Options& o, int i, Account& out) {
+  std::string user = o.prefix + std::to_string(i);
+  std::string password = "bot-password-" + std::to_string(i);
+  auto reg =
+      request(o, http::verb::post, "/api/v1/auth/register",
+              {{"email", user + "@bots.invalid"}, {"username", user}, {"password", password}});
+  if (reg.first != 201 && reg.first != 409) return false;
+  auto login = request(o, http::verb::post, "/api/v1/auth/login",
+                       {{"username", user}, {"password", password}});
+  if (login.first != 200 || !login.second.contains("access_token")) return false;
+  out.token = login.second["access_token"];
+  auto mine = request(o, http::verb::get, "/api/v1/characters/mine", nullptr, out.token);
+  if (mine.first == 200 && mine.second.is_array() && !mine.second.empty()) {
+    out.char_id = mine.second[0].value("id", std::int64_t{0});
+    return out.char_id > 0;
+  }
+  auto made = request(o, http::verb::post, "/api/v1/characters/",
+                      {{"name", "B" + std::to_string(i)}, {"skin_color", i % 6}}, out.token);
+  if (made.first != 201) return false;
+  out.char_id = made.second.value("id", std::int64_t{0});
+  return out.char_id > 0;
+}
+
+struct Totals {
+  std::vector<double> latencies_ms;
+  long long sent = 0, received = 0, errors = 0, connected = 0, hosts = 0;
+  // Last move each character sent: (x, y, when).
+  struct Move {
+    int x, y;
+    Clock::time_point at;
+  };
+  std::unordered_map<std::int64_t, Move> last_move;
+};
+
+class Bot : public std::enable_shared_from_this<Bot> {
+ public:
+  Bot(net::io_context& ioc, const Options& o, Account a, int index, Totals& t)
+      : o_(o), account_(std::move(a)), index_(index), ws_(ioc), tick_(ioc), totals_(t) {
+    x_ = 5 + (index * 7) % 140;
+    y_ = 5 + (index * 13) % 86;
+  }
+
+  void start(Clock::time_point end) {
+    end_ = end;
+    auto self = shared_from_this();
+    beast::get_lowest_layer(ws_).async_connect(
+        tcp::endpoint(net::ip::make_address(o_.host), o_.port), [self](beast::error_code ec) {
+          if (ec) return self->fail();
+          self->ws_.async_handshake(self->o_.host, "/ws/game", [self](beast::error_code hec) {
+            if (hec) return self->fail();
+            self->send(json{
+                {"token", self->account_.token},
+                {"char_id", self->account_.char_id},
+                {"device",
+                 "pc"}}.dump());
+            self->read();
+          });
+        });
+  }
+
+ private:
+  void fail() {
+    if (!failed_) ++totals_.errors;
+    failed_ = true;
+    tick_.cancel();
+  }
+
+  void read() {
+    auto self = shared_from_this();
+    ws_.async_read(buf_, [self](beast::error_code ec, std::size_t) {
+      if (ec) {
+        if (!self->stopping_) self->fail();
+        return;
+      }
+      self->on_message(beast::buffers_to_string(self->buf_.data()));
+      self->buf_.consume(self->buf_.size());
+      self->read();
+    });
+  }
+
+  void on_message(const std::string& text) {
+    auto now = Clock::now();
+    ++totals_.received;
+    auto j = tv::parse_json(text);
+    if (!j || !j->is_object()) return;
+    std::string type = j->value("type", "");
+    if (type == "connected") {
+      ++totals_.connected;
+      schedule();
+    } else if (type == "world_state") {
+      host_ = j->value("is_host", false);
+      if (host_) ++totals_.hosts;
+    } else if (type == "you_are_host") {
+      host_ = true;
+    } else if (type == "player_move") {
+      auto it = totals_.last_move.find(j->value("char_id", std::int64_t{0}));
+      if (it != totals_.last_move.end() && it->second.x == j->value("x", -1) &&
+          it->second.y == j->value("y", -1))
+        totals_.latencies_ms.push_back(
+            std::chrono::duration<double, std::milli>(now - it->second.at).count());
+    }
+  }
+
+  // One step of 6 frames (100 ms).
+  void schedule() {
+    auto self = shared_from_this();
+    tick_.expires_after(std::chrono::milliseconds(100));
+    tick_.async_wait([self](beast::error_code ec) {
+      if (ec || self->failed_) return;
+      if (Clock::now() >= self->end_) return self->stop();
+      self->step();
+      self->schedule();
+    });
+  }
+
+  void step() {
+    ++ticks_;
+    if (ticks_ % 3 == 0) {  // a tile every 18 frames
+      int dx = (index_ + ticks_ / 30) % 2 ? 1 : -1;
+      x_ = std::clamp(x_ + dx, 1, 148);
+      send(json{{"type", "move"}, {"x", x_}, {"y", y_}, {"facing", dx > 0 ? "right" : "left"}}
+               .dump());
+      totals_.last_move[account_.char_id] = {x_, y_, Clock::now()};
+    }
+    if (host_ && (ticks_ * 6) / 10 != ((ticks_ - 1) * 6) / 10) {
+      json list = json::array();
+      for (int i = 0; i < 12; ++i)
+        list.push_back({{"idx", i},
+                        {"type", "rat"},
+                        {"x", 10 + i},
+                        {"y", 10},
+                        {"hp", 20},
+                        {"max_hp", 20},
+                        {"alive", true},
+                        {"dir", "frente"}});
+      send(json{{"type", "monsters_sync"}, {"monsters", list}}.dump());
+    }
+    if ((ticks_ + index_ * 7) % 200 == 0)
+      send(json{{"type", "chat"}, {"message", "hola desde el bot " + std::to_string(index_)}}
+               .dump());
+  }
+
+  void stop() {
+    stopping_ = true;
+    auto self = shared_from_this();
+    ws_.async_close(websocket::close_code::normal, [self](beast::error_code) {});
+  }
+
+  void send(std::string text) {
+    out_.push_back(std::move(text));
+    if (out_.size() == 1) write();
+  }
+  void write() {
+    auto self = shared_from_this();
+    ws_.text(true);
+    ws_.async_write(net::buffer(out_.front()), [self](beast::error_code ec, std::size_t) {
+      if (ec) {
+        self->out_.clear();
+        if (!self->stopping_) self->fail();
+        return;
+      }
+      ++self->totals_.sent;
+      self->out_.pop_front();
+      if (!self->out_.empty()) self->write();
+    });
+  }
+
+  const Options& o_;
+  Account account_;
+  int index_;
+  websocket::stream<beast::tcp_stream> ws_;
+  net::steady_timer tick_;
+  Totals& totals_;
+  beast::flat_buffer buf_;
+  std::deque<std::string> out_;
+  Clock::time_point end_;
+  int x_ = 0, y_ = 0;
+  long ticks_ = 0;
+  bool host_ = false, failed_ = false, stopping_ = false;
+};
+
+double percentile(std::vector<double>& v, double p) {
+  if (v.empty()) return 0;
+  auto k = static_cast<std::size_t>(p * static_cast<double>(v.size() - 1));
+  std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(k), v.end());
+  return v[k];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto next = [&]() -> std::string {
+      if (i + 1 >= argc) {
+        std::fprintf(stderr, "tolvane-bot: %s needs a value\n", a.c_str());
+        std::exit(2);
+      }
+      return argv[++i];
+    };
+    try {
+      if (a == "--host")
+        o.host = next();
+      else if (a == "--port")
+        o.port = static_cast<std::uint16_t>(std::stoi(next()));
+      else if (a == "--bots")
+        o.bots = std::clamp(std::stoi(next()), 1, 5000);
+      else if (a == "--seconds")
+        o.seconds = std::clamp(std::stoi(next()), 1, 3600);
+      else if (a == "--prefix")
+        o.prefix = next();
+      else if (a == "--setup-threads")
+        o.setup_threads = std::clamp(std::stoi(next()), 1, 32);
+      else {
+        std::fprintf(stderr,
+                     "usage: tolvane-bot [--host A] [--port P] [--bots N] [--seconds S] "
+                     "[--prefix NAME] [--setup-threads T]\n");
+        return a == "--help" ? 0 : 2;
+      }
+    } catch (const std::exception&) {
+      std::fprintf(stderr, "tolvane-bot: bad value for %s\n", a.c_str());
+      return 2;
+    }
+  }
+
+  // Accounts, several at a time (each login costs the server a password hash).
+  auto setup_start = Clock::now();
+  std::vector<Account> accounts(static_cast<std::size_t>(o.bots));
+  std::vector<char> ok(static_cast<std::size_t>(o.bots), 0);
+  std::atomic<int> next_bot{0};
+  std::vector<std::thread> workers;
+  for (int t = 0; t < o.setup_threads; ++t)
+    workers.emplace_back([&] {
+      for (int i; (i = next_bot++) < o.bots;)
+        ok[static_cast<std::size_t>(i)] = set_up(o, i, accounts[static_cast<std::size_t>(i)]);
+    });
+  for (auto& w : workers) w.join();
+  double setup_s = std::chrono::duration<double>(Clock::now() - setup_start).count();
+
+  Totals totals;
+  net::io_context ioc;
+  auto end = Clock::now() + std::chrono::seconds(o.seconds);
+  std::vector<std::shared_ptr<Bot>> bots;
+  for (int i = 0; i < o.bots; ++i) {
+    if (!ok[static_cast<std::size_t>(i)]) {
+      ++totals.errors;
+      continue;
+    }
+    bots.push_back(std::make_shared<Bot>(ioc, o, accounts[static_cast<std::size_t>(i)], i, totals));
+    bots.back()->start(end);
+  }
+  auto run_start = Clock::now();
+  ioc.run_for(std::chrono::seconds(o.seconds + 10));
+  double run_s = std::chrono::duration<double>(Clock::now() - run_start).count();
+
+  json report = {
+      {"bots", o.bots},
+      {"connected", totals.connected},
+      {"hosts", totals.hosts},
+      {"setup_seconds", setup_s},
+      {"run_seconds", run_s},
+      {"messages_sent", totals.sent},
+      {"messages_received", totals.received},
+      {"sent_per_second", static_cast<double>(totals.sent) / o.seconds},
+      {"received_per_second", static_cast<double>(totals.received) / o.seconds},
+      {"relay_samples", totals.latencies_ms.size()},
+      {"relay_p50_ms", percentile(totals.latencies_ms, 0.50)},
+      {"relay_p99_ms", percentile(totals.latencies_ms, 0.99)},
+      {"relay_max_ms", percentile(totals.latencies_ms, 1.0)},
+      {"errors", totals.errors},
+  };
+  std::cout << report.dump(2) << "\n";
+  return totals.errors == 0 ? 0 : 1;
+}
