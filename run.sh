@@ -25,7 +25,7 @@ LOG="$DATA_DIR/server.log"
 
 # Answers when something serves the health endpoint on the port.
 answers() {
-  exec 3<>"/dev/tcp/127.0.0.1/$PORT" 2>/dev/null || return 1
+  { exec 3<>"/dev/tcp/127.0.0.1/$PORT"; } 2>/dev/null || return 1
   printf 'GET /api/v1/health HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n' >&3
   local status
   IFS= read -r -t 2 status <&3 || true
