@@ -187,7 +187,9 @@ TEST_F(Api, CharacterCreationRules) {
   for (const Case& c : cases) {
     auto r = post("/api/v1/characters/", c.body, ana);
     EXPECT_EQ(r.status, c.status) << c.body.dump() << " -> " << r.body;
-    if (r.status != 201) EXPECT_TRUE(r.j()["detail"].is_string());
+    if (r.status != 201) {
+      EXPECT_TRUE(r.j()["detail"].is_string());
+    }
   }
   EXPECT_EQ(post("/api/v1/characters/", {{"name", "Yo"}}, beto).status, 409);
   // The per-account limit, with a clear refusal.
