@@ -67,7 +67,4 @@ class Platform {
   std::function<std::string()> dump_source_;
 };
 
-// Writes text to `path` through a temporary file, fsync and rename.
-bool write_file_atomic(const std::string& path, const std::string& text);
-
 }  // namespace tv
