@@ -137,7 +137,8 @@ const std::vector<std::string>& setting_keys() {
                                                 "ADMIN_ACCOUNTS",
                                                 "GM_CHAR_NAME",
                                                 "DATA_DIR",
-                                                "ASSET_DIR"};
+                                                "ASSET_DIR",
+                                                "CA_FILE"};
   return keys;
 }
 
@@ -180,6 +181,11 @@ std::string Settings::set(std::string_view key, std::string_view value,
     } else {
       asset_dir = with_trailing_slash(std::move(dir));
     }
+  } else if (key == "CA_FILE") {
+    // Empty: the system's authorities only. Verification itself cannot be
+    // switched off.
+    const std::string_view v = trim(value);
+    ca_file = v.empty() ? std::string() : resolve_dir(v, base_dir);
   } else {
     return "unknown setting '" + shown(key) + "'";
   }
@@ -200,6 +206,7 @@ std::string Settings::describe() const {
   line("GM_CHAR_NAME", gm_char_name);
   line("DATA_DIR", data_dir);
   line("ASSET_DIR", asset_dir);
+  line("CA_FILE", ca_file);
   return out;
 }
 

@@ -15,7 +15,8 @@
 // Keys are the upper-case setting names below; each key at most once. Values
 // are trimmed; a value wrapped in double quotes loses them (to keep spaces at
 // its ends). ADMIN_ACCOUNTS is a comma-separated list. A relative DATA_DIR or
-// ASSET_DIR in the file is taken relative to the file's directory.
+// ASSET_DIR or CA_FILE in the file is taken relative to the file's
+// directory.
 
 #include <cstddef>
 #include <functional>
@@ -39,6 +40,7 @@ struct Settings {
   std::string gm_char_name;                 // lower case
   std::string data_dir;                     // holds accounts.json
   std::string asset_dir;                    // image base path, ends with '/'
+  std::string ca_file;  // extra trusted TLS authority (PEM file); empty: the system's
 
   // Built-in defaults for an executable living in `exe_dir`.
   static Settings defaults(const std::string& exe_dir);
