@@ -5,7 +5,8 @@
 namespace tv {
 
 std::optional<Record> run_game(AppContext& app, Record char_data, const std::string& account_name) {
-  GameResources res{app.fonts, app.assets, app.settings.admin_accounts, app.settings.gm_char_name};
+  GameResources res{app.fonts, app.assets, app.settings.admin_accounts, app.settings.gm_char_name,
+                    app.api};
   Game game(res, std::move(char_data), account_name);
   app.platform.set_dump_source([&game] { return game.dump().dump(2) + "\n"; });
   std::optional<Record> result;

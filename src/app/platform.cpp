@@ -127,8 +127,18 @@ const FrameInput& Platform::begin_frame() {
     state_.mouse = to_logical({mx, my}, display_.window_size());
   }
   if (cfg_.script) cfg_.script(frame_, input_.events, state_);
+  if (!held_back_.empty()) {
+    input_.events.insert(input_.events.begin(), std::make_move_iterator(held_back_.begin()),
+                         std::make_move_iterator(held_back_.end()));
+    held_back_.clear();
+  }
   input_.state = &state_;
   return input_;
+}
+
+void Platform::push_back_events(std::vector<InputEvent> events) {
+  held_back_.insert(held_back_.end(), std::make_move_iterator(events.begin()),
+                    std::make_move_iterator(events.end()));
 }
 
 bool Platform::end_frame(const gfx::Surface& canvas) {

@@ -129,16 +129,9 @@ std::string join(const std::vector<std::string>& v, std::string_view sep) {
 }  // namespace
 
 const std::vector<std::string>& setting_keys() {
-  static const std::vector<std::string> keys = {"API_BASE",
-                                                "WEB_URL",
-                                                "WS_URL",
-                                                "LOCAL_ADMIN_ACCOUNT",
-                                                "LOCAL_ADMIN_PASSWORD",
-                                                "ADMIN_ACCOUNTS",
-                                                "GM_CHAR_NAME",
-                                                "DATA_DIR",
-                                                "ASSET_DIR",
-                                                "CA_FILE"};
+  static const std::vector<std::string> keys = {
+      "API_BASE",       "WEB_URL",      "WS_URL",   "LOCAL_ADMIN_ACCOUNT", "LOCAL_ADMIN_PASSWORD",
+      "ADMIN_ACCOUNTS", "GM_CHAR_NAME", "DATA_DIR", "ASSET_DIR",           "CA_FILE"};
   return keys;
 }
 

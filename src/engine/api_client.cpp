@@ -48,6 +48,7 @@ struct Transfer {
   std::size_t max_body = 0;
   bool too_large = false;
   const std::atomic<bool>* cancel = nullptr;
+  const std::atomic<bool>* abandoned = nullptr;
 };
 
 std::size_t on_body(char* data, std::size_t size, std::size_t n, void* user) {
@@ -78,7 +79,7 @@ std::size_t on_header(char* data, std::size_t size, std::size_t n, void* user) {
 
 int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   auto* t = static_cast<Transfer*>(user);
-  return t->cancel && t->cancel->load() ? 1 : 0;
+  return (t->cancel && t->cancel->load()) || t->abandoned->load() ? 1 : 0;
 }
 
 // A whole number of a server object, or `fallback`.
@@ -126,11 +127,13 @@ ApiClient::~ApiClient() { stop_auto_sync(); }
 Json ApiClient::request(const char* method, const std::string& path, const Json* data, bool auth,
                         const std::atomic<bool>* cancel) {
   const std::string url = cfg_.api_base + path;
+  if (abandoned_) return api_error(0, "Sin conexión: cancelado");
   CURL* h = curl_easy_init();
   if (!h) return api_error(0, "Sin conexión: no se pudo iniciar la conexión");
   Transfer t;
   t.max_body = cfg_.max_body;
   t.cancel = cancel;
+  t.abandoned = &abandoned_;
   char errbuf[CURL_ERROR_SIZE] = {0};
 
   curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");

@@ -92,6 +92,10 @@ class ApiClient {
   void sync_state(long long char_id, const Json& state, const std::atomic<bool>* cancel = nullptr);
   void disconnect_character(long long char_id, const Json& state);
 
+  // Cuts every request in flight short and fails every later one at once
+  // (the program is ending).
+  void abandon_requests() { abandoned_ = true; }
+
   // The stored access token; nothing before the first successful login.
   std::optional<std::string> access_token() const;
 
@@ -124,6 +128,7 @@ class ApiClient {
   mutable std::mutex timer_m_;  // start and stop exclude each other
   std::unique_ptr<Timer> timer_;
   std::function<void(const std::string&)> opener_;
+  std::atomic<bool> abandoned_{false};
 };
 
 // The character record of a server character object: its numbers under

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -38,6 +39,7 @@
 namespace tv {
 
 struct Assets;
+class ApiClient;
 
 // What the game borrows from the program for its whole run.
 struct GameResources {
@@ -45,6 +47,16 @@ struct GameResources {
   const Assets& assets;
   std::vector<std::string> admin_accounts;  // lower case
   std::string gm_char_name;                 // lower case
+  // The server connection; none for offline play.
+  ApiClient* api = nullptr;
+};
+
+// The live state the auto-sync posts: the main thread publishes it once per
+// frame, the timer's thread reads it, both under the lock, so a sync always
+// sends the values of one frame.
+struct SyncSnapshot {
+  std::mutex m;
+  nlohmann::json state;  // null until the first frame
 };
 
 // What a frame asks of the screen that runs the game.
@@ -76,6 +88,8 @@ class Game {
   Record save_and_exit();
   // The state as JSON, for tests and demonstrations.
   nlohmann::json dump() const;
+  // What the auto-sync posts now (a copy of the last published snapshot).
+  nlohmann::json _get_sync_state() const;
 
   // ---- State (public: the rule units, tests and the dump read it) ----------
   GameResources res;
@@ -125,6 +139,8 @@ class Game {
   int _mp_pos_timer = 0;
   int _mp_monster_timer = 0;
   bool _is_world_host = true;
+  // Shared with the auto-sync timer, which may outlive the game by a moment.
+  std::shared_ptr<SyncSnapshot> sync_snapshot = std::make_shared<SyncSnapshot>();
 
   int cam_x = 0, cam_y = 0;
   int panel_x = LEFT_BORDER_W + GAME_WIDTH_START;
