@@ -126,7 +126,9 @@ TEST(ApiRequest, EveryFailureBecomesTheResultRecord) {
     SCOPED_TRACE(c.name);
     LoopbackHttp server([&](const HttpRequest&) { return c.answer; });
     ApiConfig cfg = config_for(server.api_base());
-    cfg.timeout = 500ms;
+    // Short only where the server stalls on purpose; large answers take a
+    // while under the sanitizers.
+    cfg.timeout = c.answer.stall_ms > 0 ? 500ms : 10000ms;
     ApiClient api(cfg);
     const Json r = api.get_me();
     ASSERT_TRUE(is_api_error(r)) << r.dump();
