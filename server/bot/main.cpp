@@ -8,6 +8,9 @@
 //
 //   tolvane-bot --port 8000 --bots 100 --seconds 30 [--host 127.0.0.1] [--prefix bot]
 
+// Boost 1.74's coroutine header uses std::exchange without including it.
+#include <utility>
+
 #include <algorithm>
 #include <atomic>
 #include <boost/asio.hpp>

@@ -9,6 +9,7 @@
 namespace tv {
 
 struct Assets;
+class ApiClient;
 
 struct AppContext {
   Display& display;
@@ -16,6 +17,8 @@ struct AppContext {
   gfx::Fonts& fonts;
   const Assets& assets;
   const Settings& settings;
+  // The game server's REST client; none while playing offline.
+  ApiClient* api = nullptr;
 };
 
 }  // namespace tv

@@ -1,5 +1,6 @@
 #include "app/game_screen.hpp"
 
+#include "engine/api_client.hpp"
 #include "engine/multiplayer.hpp"
 #include "game/game.hpp"
 
@@ -13,8 +14,10 @@ std::optional<Record> run_game(AppContext& app, Record char_data, const std::str
   mo.url = app.settings.ws_url;
   mo.ca_file = app.settings.ca_file;
   MultiplayerClient mp(mo);
-  GameResources res{app.fonts, app.assets,  app.settings.admin_accounts, app.settings.gm_char_name,
-                    &mp,       access_token};
+  std::string token = access_token;
+  if (token.empty() && app.api) token = app.api->access_token().value_or("");
+  GameResources res{app.fonts, app.assets, app.settings.admin_accounts, app.settings.gm_char_name,
+                    &mp,       token,      app.api};
   Game game(res, std::move(char_data), account_name);
   app.platform.set_dump_source([&game] { return game.dump().dump(2) + "\n"; });
   std::optional<Record> result;

@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
     const tv::Assets assets = tv::load_assets(settings.asset_dir);
     display.show_system_cursor(false);
     tv::AppContext app{display, platform, fonts, assets, settings};
-    return tv::run_screens(app, opts);
+    return tv::run_screens(app, opts, std::cout);
   } catch (const std::exception& e) {
     std::cerr << "tolvane: " << e.what() << "\n";
     return 1;

@@ -39,6 +39,7 @@ constexpr OptionDef kOptionDefs[] = {
     {"data-dir", Kind::Setting, "DATA_DIR"},
     {"asset-dir", Kind::Setting, "ASSET_DIR"},
     {"ca-file", Kind::Setting, "CA_FILE"},
+    {"offline", Kind::Flag, nullptr},
 };
 
 const OptionDef* find_option(std::string_view name) {
@@ -90,6 +91,7 @@ std::string parse_options(const std::vector<std::string>& args, Options& out) {
       if (inline_value) return "option " + opt + " takes no value";
       if (body == "help") o.help = true;
       if (body == "headless") o.headless = true;
+      if (body == "offline") o.offline = true;
       continue;
     }
 
@@ -183,7 +185,10 @@ Options (each value may also be given as --option=VALUE):
   --time EPOCH_SECONDS        Start the wall clock at this time (seconds since
                               the Unix epoch, fraction allowed).
   --script FILE               Play the input events of a JSON script.
-  --character FILE            Play the character record in FILE (JSON).
+  --character FILE            Play the character record in FILE (JSON) offline,
+                              without the menu screens.
+  --offline                   Skip the menu screens and play a fresh offline
+                              character (no server needed).
   --settings FILE             Read settings from FILE instead of tolvane.conf
                               beside the executable (FILE must exist).
 
@@ -209,8 +214,9 @@ Settings (option / environment variable / settings-file key):
   --asset-dir DIR             TOLVANE_ASSET_DIR             ASSET_DIR
         where the images and map are (default <executable dir>/assets/)
   --ca-file FILE              TOLVANE_CA_FILE               CA_FILE
-        PEM file of the authorities trusted for https and wss
-        (default empty: the system's)
+        a PEM file of one more certificate authority to trust for the
+        server's TLS (default empty: the system's authorities). Server
+        certificates are always verified.
 
 Each source overrides the one before: built-in defaults, then the settings
 file, then the environment, then the command line.
@@ -218,9 +224,9 @@ file, then the environment, then the command line.
 Settings file (tolvane.conf beside the executable, or --settings FILE):
   one "KEY = value" per line; blank lines and lines starting with # are
   ignored; each key at most once; values are trimmed, and surrounding double
-  quotes are removed; ADMIN_ACCOUNTS is comma-separated; a relative DATA_DIR
-  or ASSET_DIR is taken relative to the file's directory. A missing default
-  file is fine.
+  quotes are removed; ADMIN_ACCOUNTS is comma-separated; a relative DATA_DIR,
+  ASSET_DIR or CA_FILE is taken relative to the file's directory. A missing
+  default file is fine.
 
 Exit status: 0 normally, 2 for a bad option or a bad setting.
 )";

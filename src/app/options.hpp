@@ -23,6 +23,7 @@ struct FrameFile {
 struct Options {
   bool help = false;
   bool headless = false;
+  bool offline = false;                // no screens: a fresh offline character
   std::optional<int> frames;           // stop after this many frames
   std::vector<FrameFile> screenshots;  // --screenshot, in the given order
   std::vector<FrameFile> dumps;        // --dump, in the given order

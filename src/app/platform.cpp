@@ -1,13 +1,12 @@
 #include "app/platform.hpp"
 
 #include <SDL.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <iostream>
 
+#include "common/atomic_file.hpp"
 #include "engine/clock.hpp"
 #include "gfx/image.hpp"
 
@@ -128,8 +127,18 @@ const FrameInput& Platform::begin_frame() {
     state_.mouse = to_logical({mx, my}, display_.window_size());
   }
   if (cfg_.script) cfg_.script(frame_, input_.events, state_);
+  if (!held_back_.empty()) {
+    input_.events.insert(input_.events.begin(), std::make_move_iterator(held_back_.begin()),
+                         std::make_move_iterator(held_back_.end()));
+    held_back_.clear();
+  }
   input_.state = &state_;
   return input_;
+}
+
+void Platform::push_back_events(std::vector<InputEvent> events) {
+  held_back_.insert(held_back_.end(), std::make_move_iterator(events.begin()),
+                    std::make_move_iterator(events.end()));
 }
 
 bool Platform::end_frame(const gfx::Surface& canvas) {
@@ -146,33 +155,6 @@ bool Platform::end_frame(const gfx::Surface& canvas) {
   }
   ++frame_;
   return !finished();
-}
-
-bool write_file_atomic(const std::string& path, const std::string& text) {
-  const std::string tmp = path + ".tmp";
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (fd < 0) return false;
-  const char* p = text.data();
-  std::size_t left = text.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n <= 0) {
-      ::close(fd);
-      std::remove(tmp.c_str());
-      return false;
-    }
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
-    std::remove(tmp.c_str());
-    return false;
-  }
-  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-    std::remove(tmp.c_str());
-    return false;
-  }
-  return true;
 }
 
 }  // namespace tv

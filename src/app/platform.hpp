@@ -53,6 +53,9 @@ class Platform {
   bool headless() const { return cfg_.headless; }
   const InputState& state() const { return state_; }
   Display& display() { return display_; }
+  // Hands events back: the next begin_frame delivers them first, in order
+  // (input that arrived while a screen was waiting for the server).
+  void push_back_events(std::vector<InputEvent> events);
   // Whoever owns the current state supplies the JSON text of a dump.
   void set_dump_source(std::function<std::string()> f) { dump_source_ = std::move(f); }
 
@@ -61,13 +64,11 @@ class Platform {
   RunConfig cfg_;
   InputState state_;
   FrameInput input_;
+  std::vector<InputEvent> held_back_;
   int frame_ = 0;
   FramePacer pacer_{60};
   double real_start_ = 0.0;
   std::function<std::string()> dump_source_;
 };
-
-// Writes text to `path` through a temporary file, fsync and rename.
-bool write_file_atomic(const std::string& path, const std::string& text);
 
 }  // namespace tv

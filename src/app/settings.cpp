@@ -175,8 +175,10 @@ std::string Settings::set(std::string_view key, std::string_view value,
       asset_dir = with_trailing_slash(std::move(dir));
     }
   } else if (key == "CA_FILE") {
-    // Empty: the system's trusted authorities.
-    ca_file = trim(value).empty() ? std::string() : resolve_dir(trim(value), base_dir);
+    // Empty: the system's authorities only. Verification itself cannot be
+    // switched off.
+    const std::string_view v = trim(value);
+    ca_file = v.empty() ? std::string() : resolve_dir(v, base_dir);
   } else {
     return "unknown setting '" + shown(key) + "'";
   }

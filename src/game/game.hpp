@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -42,6 +43,7 @@ namespace tv {
 
 struct Assets;
 class MultiplayerClient;
+class ApiClient;
 
 // What the game borrows from the program for its whole run.
 struct GameResources {
@@ -53,6 +55,16 @@ struct GameResources {
   MultiplayerClient* mp = nullptr;
   // The REST session's access token; empty when there is none.
   std::string access_token{};
+  // The server connection; none for offline play.
+  ApiClient* api = nullptr;
+};
+
+// The live state the auto-sync posts: the main thread publishes it once per
+// frame, the timer's thread reads it, both under the lock, so a sync always
+// sends the values of one frame.
+struct SyncSnapshot {
+  std::mutex m;
+  nlohmann::json state;  // null until the first frame
 };
 
 // The facing word of the game channel for a game facing word, and back.
@@ -88,6 +100,8 @@ class Game {
   Record save_and_exit();
   // The state as JSON, for tests and demonstrations.
   nlohmann::json dump() const;
+  // What the auto-sync posts now (a copy of the last published snapshot).
+  nlohmann::json _get_sync_state() const;
 
   // ---- State (public: the rule units, tests and the dump read it) ----------
   GameResources res;
@@ -137,6 +151,8 @@ class Game {
   int _mp_pos_timer = 0;
   int _mp_monster_timer = 0;
   bool _is_world_host = true;
+  // Shared with the auto-sync timer, which may outlive the game by a moment.
+  std::shared_ptr<SyncSnapshot> sync_snapshot = std::make_shared<SyncSnapshot>();
 
   int cam_x = 0, cam_y = 0;
   int panel_x = LEFT_BORDER_W + GAME_WIDTH_START;

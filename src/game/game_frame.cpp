@@ -1,4 +1,5 @@
 // One frame of a game, phase by phase.
+#include "engine/api_client.hpp"
 #include "engine/numbers.hpp"
 #include "game/game.hpp"
 
@@ -114,6 +115,13 @@ FrameOutcome Game::frame(const FrameInput& in) {
 
   // 18. Draw.
   draw_frame();
+
+  // The state of this frame for the auto-sync.
+  if (res.api) {
+    nlohmann::json state = game_state_to_api(player, stats, gold);
+    std::lock_guard lock(sync_snapshot->m);
+    sync_snapshot->state = std::move(state);
+  }
   return FrameOutcome::Continue;
 }
 

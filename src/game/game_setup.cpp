@@ -1,6 +1,7 @@
 // Building the world of one game, before its first frame.
 #include <algorithm>
 
+#include "engine/api_client.hpp"
 #include "engine/constants.hpp"
 #include "engine/creature.hpp"
 #include "engine/multiplayer.hpp"
@@ -38,6 +39,11 @@ Game::Game(GameResources r, Record data, std::string account)
 }
 
 Game::~Game() = default;
+
+nlohmann::json Game::_get_sync_state() const {
+  std::lock_guard lock(sync_snapshot->m);
+  return sync_snapshot->state;
+}
 
 Record Game::save_and_exit() {
   if (res.mp) res.mp->disconnect();
@@ -123,6 +129,20 @@ void Game::setup() {
   chat.add("WASD: mover  |  Clic: atacar/recoger  |  Tab: enemigos", Color(130, 130, 130));
   chat.add("[ESC]: menú  [C]: ficha  [K]: hotkeys  [M]: mapa  [Tab]: enemigos",
            Color(130, 130, 130));
+
+  // 15. A server character: the periodic sync of its state.
+  if (auto id = char_data.find("_api_id");
+      res.api && id != char_data.end() && id->is_number_integer()) {
+    {
+      std::lock_guard lock(sync_snapshot->m);
+      sync_snapshot->state = game_state_to_api(player, stats, gold);
+    }
+    res.api->start_auto_sync(id->get<long long>(), [snap = sync_snapshot] {
+      std::lock_guard lock(snap->m);
+      return snap->state;
+    });
+    chat.add("Conectado al servidor.", Color(130, 130, 130));
+  }
 
   // 16. The game channel, for a server character with a session.
   online_setup();

@@ -7,6 +7,7 @@
 #include "engine/numbers.hpp"
 #include "engine/text_util.hpp"
 #include "gfx/draw.hpp"
+#include "ui/text_edit.hpp"
 
 namespace tv {
 
@@ -25,27 +26,6 @@ constexpr Color kThumbIdle{60, 55, 80};
 
 bool is_cont(unsigned char c) { return (c & 0xC0) == 0x80; }
 
-// Length in bytes of the UTF-8 sequence starting at s[i], or 0 when it is
-// not a complete, valid sequence.
-std::size_t seq_len(std::string_view s, std::size_t i) {
-  const auto c = static_cast<unsigned char>(s[i]);
-  std::size_t n;
-  if (c < 0x80)
-    n = 1;
-  else if (c >= 0xC2 && c <= 0xDF)
-    n = 2;
-  else if (c >= 0xE0 && c <= 0xEF)
-    n = 3;
-  else if (c >= 0xF0 && c <= 0xF4)
-    n = 4;
-  else
-    return 0;
-  if (i + n > s.size()) return 0;
-  for (std::size_t k = 1; k < n; ++k)
-    if (!is_cont(static_cast<unsigned char>(s[i + k]))) return 0;
-  return n;
-}
-
 // Byte offsets where each character of `s` starts, plus s.size() at the end.
 std::vector<std::size_t> char_starts(std::string_view s) {
   std::vector<std::size_t> out;
@@ -56,12 +36,6 @@ std::vector<std::size_t> char_starts(std::string_view s) {
   }
   out.push_back(s.size());
   return out;
-}
-
-std::size_t char_count(std::string_view s) {
-  std::size_t n = 0;
-  for (unsigned char c : s) n += !is_cont(c);
-  return n;
 }
 
 // The longest start of `text`, cut between characters, that is at most
@@ -108,32 +82,13 @@ std::optional<std::string> Chat::handle_event(const InputEvent& e) {
   if (!active_) return std::nullopt;
 
   if (e.key == SDLK_BACKSPACE) {
-    if (!input_.empty()) {
-      std::size_t i = input_.size() - 1;
-      while (i > 0 && is_cont(static_cast<unsigned char>(input_[i]))) --i;
-      input_.erase(i);
-    }
+    erase_last_char(input_);
     return std::nullopt;
   }
 
   // Typed text: whole, valid characters only, no control characters, and
   // never more than INPUT_MAX characters in all.
-  std::size_t have = char_count(input_);
-  const std::string_view t = e.text;
-  for (std::size_t i = 0; i < t.size() && have < static_cast<std::size_t>(INPUT_MAX);) {
-    const std::size_t n = seq_len(t, i);
-    if (n == 0) {
-      ++i;
-      continue;
-    }
-    const auto c = static_cast<unsigned char>(t[i]);
-    const bool control = n == 1 && (c < 0x20 || c == 0x7F);
-    if (!control) {
-      input_.append(t.substr(i, n));
-      ++have;
-    }
-    i += n;
-  }
+  append_typed(input_, e.text, static_cast<std::size_t>(INPUT_MAX));
   return std::nullopt;
 }
 

@@ -42,6 +42,9 @@ TEST(Options, ParsesEveryOptionInBothForms) {
                      "--data-dir",
                      "d",
                      "--asset-dir=i",
+                     "--ca-file",
+                     "ca.pem",
+                     "--offline",
                      "--gm-char-name=later"};
   ASSERT_EQ(parse_options(args, o), "");
   EXPECT_FALSE(o.help);
@@ -64,7 +67,9 @@ TEST(Options, ParsesEveryOptionInBothForms) {
                                          {"GM_CHAR_NAME", "gm"},
                                          {"DATA_DIR", "d"},
                                          {"ASSET_DIR", "i"},
+                                         {"CA_FILE", "ca.pem"},
                                          {"GM_CHAR_NAME", "later"}}));
+  EXPECT_TRUE(o.offline);
 
   ASSERT_EQ(parse_options(Args{"--help"}, o), "");
   EXPECT_TRUE(o.help);

@@ -97,6 +97,7 @@ TEST_F(SettingsTest, EveryKeyHasAnEnvironmentVariable) {
       {"TOLVANE_GM_CHAR_NAME", "Gm"},
       {"TOLVANE_DATA_DIR", "/srv/data"},
       {"TOLVANE_ASSET_DIR", "/srv/img"},
+      {"TOLVANE_CA_FILE", "/srv/ca.pem"},
   };
   Settings s;
   std::string err;
@@ -110,6 +111,7 @@ TEST_F(SettingsTest, EveryKeyHasAnEnvironmentVariable) {
   EXPECT_EQ(s.gm_char_name, "gm");
   EXPECT_EQ(s.data_dir, "/srv/data");
   EXPECT_EQ(s.asset_dir, "/srv/img/");
+  EXPECT_EQ(s.ca_file, "/srv/ca.pem");
 }
 
 TEST_F(SettingsTest, FileFormat) {
@@ -123,7 +125,8 @@ TEST_F(SettingsTest, FileFormat) {
         "ADMIN_ACCOUNTS = Admin , ÁLVARO,,admin\n"
         "GM_CHAR_NAME = Héroe\n"
         "DATA_DIR = data\n"
-        "ASSET_DIR = /opt/tolvane/img");
+        "ASSET_DIR = /opt/tolvane/img\n"
+        "CA_FILE = certs/ca.pem");
   Settings s;
   std::string err;
   ASSERT_TRUE(load_settings(sources(), s, err)) << err;
@@ -134,6 +137,7 @@ TEST_F(SettingsTest, FileFormat) {
   EXPECT_EQ(s.gm_char_name, "héroe");
   EXPECT_EQ(s.data_dir, (dir_ / "data").string());  // relative to the file
   EXPECT_EQ(s.asset_dir, "/opt/tolvane/img/");
+  EXPECT_EQ(s.ca_file, (dir_ / "certs/ca.pem").string());
 }
 
 TEST_F(SettingsTest, MalformedFileNamesFileLineAndKey) {
