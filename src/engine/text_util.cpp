@@ -71,4 +71,11 @@ std::string_view trim_space(std::string_view s) {
   return s;
 }
 
+void drop_last_char(std::string& s) {
+  if (s.empty()) return;
+  std::size_t i = s.size() - 1;
+  while (i > 0 && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) --i;
+  s.erase(i);
+}
+
 }  // namespace tv

@@ -15,4 +15,7 @@ std::string lower_text(std::string_view s);
 // breaks and the other Unicode spaces (no-break, ideographic, ...).
 std::string_view trim_space(std::string_view s);
 
+// Removes the last character (a whole UTF-8 sequence) of `s`, if any.
+void drop_last_char(std::string& s);
+
 }  // namespace tv

@@ -108,11 +108,7 @@ std::optional<std::string> Chat::handle_event(const InputEvent& e) {
   if (!active_) return std::nullopt;
 
   if (e.key == SDLK_BACKSPACE) {
-    if (!input_.empty()) {
-      std::size_t i = input_.size() - 1;
-      while (i > 0 && is_cont(static_cast<unsigned char>(input_[i]))) --i;
-      input_.erase(i);
-    }
+    drop_last_char(input_);
     return std::nullopt;
   }
 
