@@ -9,10 +9,9 @@
 namespace tv {
 
 void CharacterSheet::update_labels(const Player& p, const Stats& s, const std::string& name) {
-  const std::array<int, 14> now = {s.level,    s.xp,   s.xp_next,           p.hp,
-                                   p.max_hp,   p.mana, p.max_mana,          s.sueno,
-                                   s.hambre,   s.fuerza, s.attack_damage(), s.destreza,
-                                   s.speed(),  s.caza};
+  const std::array<int, 14> now = {
+      s.level,  s.xp,     s.xp_next,         p.hp,       p.max_hp,  p.mana, p.max_mana, s.sueno,
+      s.hambre, s.fuerza, s.attack_damage(), s.destreza, s.speed(), s.caza};
   if (labelled_ && now == shown_ && name == shown_name_) return;
   labelled_ = true;
   shown_ = now;

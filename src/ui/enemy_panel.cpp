@@ -73,8 +73,7 @@ void EnemyPanel::draw(gfx::Surface& canvas, std::span<Creature* const> creatures
       t.hp = c.hp;
       format_into(t.title, "#{} {}", i + 1, c.enemy_name());
       format_into(t.hp_text, "{}/{}", c.hp, c.HP_MAX());
-      format_into(t.info, "ATK:{}  VEL:{}t  Tipo:{}", c.ATK_DMG(), c.MOVE_DELAY(),
-                  c.enemy_name());
+      format_into(t.info, "ATK:{}  VEL:{}t  Tipo:{}", c.ATK_DMG(), c.MOVE_DELAY(), c.enemy_name());
     }
     const int ey = 30 + ROW_H * i;
     const gfx::Rect r{52, ey, 240, 52};

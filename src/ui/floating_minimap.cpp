@@ -33,14 +33,14 @@ gfx::Surface make_decor(gfx::Font& font, int size) {
   for (int d = 0; d < 360; ++d) {
     const double a = rad(d - 90);
     gfx::draw_circle(s, d < 180 ? Color(255, 200, 60) : Color(40, 50, 120),
-                     {cx + trunc_int(kRing * std::cos(a)), cy + trunc_int(kRing * std::sin(a))},
-                     2);
+                     {cx + trunc_int(kRing * std::cos(a)), cy + trunc_int(kRing * std::sin(a))}, 2);
   }
   const gfx::Point sun{cx, cy - 73};
   gfx::draw_circle(s, Color(255, 200, 40), sun, 6);
   for (int b = 0; b < 360; b += 45)
-    gfx::draw_line(s, Color(255, 220, 60), sun,
-                   {sun.x + trunc_int(9 * std::cos(rad(b))), sun.y + trunc_int(9 * std::sin(rad(b)))});
+    gfx::draw_line(
+        s, Color(255, 220, 60), sun,
+        {sun.x + trunc_int(9 * std::cos(rad(b))), sun.y + trunc_int(9 * std::sin(rad(b)))});
   const gfx::Point moon{cx, cy + 73};
   gfx::draw_circle(s, Color(180, 190, 220), moon, 5);
   gfx::draw_circle(s, Color(40, 50, 120), {moon.x - 2, moon.y - 1}, 4);
@@ -114,9 +114,8 @@ void FloatingMinimap::draw(gfx::Surface& canvas, const Player& player,
     for (int r = 0; r < MAP_ROWS; ++r)
       for (int c = 0; c < MAP_COLS; ++c) {
         const int cls = map[r][c];
-        _mm_base.set_at(c, r,
-                        cls >= 0 && cls < NUM_TILE_CLASSES ? MINIMAP_COLORS[cls]
-                                                           : Color(34, 110, 34));
+        _mm_base.set_at(
+            c, r, cls >= 0 && cls < NUM_TILE_CLASSES ? MINIMAP_COLORS[cls] : Color(34, 110, 34));
       }
   }
   // 1–2. The explored cells around the player.
@@ -162,7 +161,8 @@ void FloatingMinimap::draw(gfx::Surface& canvas, const Player& player,
   // 8. The needle of the real day/night cycle.
   const double p = floormod(wall_time(), static_cast<double>(CYCLE_TOTAL)) / CYCLE_TOTAL;
   const double a = rad(p * 360 - 90);
-  const gfx::Point needle{c.x + trunc_int(kRing * std::cos(a)), c.y + trunc_int(kRing * std::sin(a))};
+  const gfx::Point needle{c.x + trunc_int(kRing * std::cos(a)),
+                          c.y + trunc_int(kRing * std::sin(a))};
   gfx::draw_circle(canvas, C_WHITE, needle, 4);
   gfx::draw_circle(canvas, Color(0, 0, 0), needle, 4, 1);
   // 12. The zoom row.

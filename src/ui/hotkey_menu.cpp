@@ -113,8 +113,7 @@ void HotkeyMenu::draw(gfx::Surface& canvas) {
     if (edited) {
       gfx::draw_text(canvas, *font, edit_input, C_YELLOW, {r.x + 4, r.y + 28});
       if ((ticks_ms() / 500) % 2 == 0)
-        gfx::draw_text(canvas, *font, "|", C_YELLOW,
-                       {r.x + 4 + font->width(edit_input), r.y + 28});
+        gfx::draw_text(canvas, *font, "|", C_YELLOW, {r.x + 4 + font->width(edit_input), r.y + 28});
     } else if (!spell.empty()) {
       gfx::draw_text(canvas, *font, spell, C_HEAL, {r.x + 4, r.y + 24});
       if (const Spell* s = find_spell(spell))

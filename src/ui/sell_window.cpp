@@ -20,8 +20,7 @@ std::optional<BackRequest> SellWindow::handle_click(gfx::Point p, Inventory& inv
   const Sellable s = _cached_sellable[static_cast<std::size_t>(idx)];
   switch (sell(inv, s, gold)) {
     case TradeResult::Done: {
-      const std::string text =
-          "Vendiste " + s.item->name + " por " + format_int(s.price) + " oro.";
+      const std::string text = "Vendiste " + s.item->name + " por " + format_int(s.price) + " oro.";
       set_message(text, 90);
       chat.add(text, C_GOLD);
       break;

@@ -12,9 +12,7 @@ namespace tv {
 int ShopWindow::_count_gold(const Inventory& inv) { return count_gold(inv); }
 void ShopWindow::_remove_gold(Inventory& inv, int amount) { remove_gold(inv, amount); }
 
-int ShopWindow::entry_count() const {
-  return npc ? static_cast<int>(npc->shop_items.size()) : 0;
-}
+int ShopWindow::entry_count() const { return npc ? static_cast<int>(npc->shop_items.size()) : 0; }
 
 void ShopWindow::open(NPC& n) {
   TradeWindow::open(n);
@@ -32,9 +30,7 @@ void ShopWindow::refresh_texts() {
     t.stock = e.stock > 0 ? "x" + format_int(e.stock) : e.stock < 0 ? "∞" : "Agotado";
     if (ItemRef it = reg_->get(e.item)) {
       t.desc = cut_utf8(it->desc, 38);
-      auto add = [&](const std::string& part) {
-        t.stats += (t.stats.empty() ? "" : "  ") + part;
-      };
+      auto add = [&](const std::string& part) { t.stats += (t.stats.empty() ? "" : "  ") + part; };
       if (!it->defense.is_zero()) add("DEF+" + it->defense.text());
       if (!it->attack.is_zero()) add("ATK+" + it->attack.text());
       if (!it->weight.is_zero()) add(it->weight.text() + "kg");
@@ -58,9 +54,9 @@ std::optional<BackRequest> ShopWindow::handle_click(gfx::Point p, Inventory& inv
       set_message("Agotado.", 90, true);
       break;
     case TradeResult::NoMoney:
-      set_message("Necesitás " + format_int(e.price) + " oro (tenés " +
-                      format_int(count_gold(inv)) + ").",
-                  120, true);
+      set_message(
+          "Necesitás " + format_int(e.price) + " oro (tenés " + format_int(count_gold(inv)) + ").",
+          120, true);
       break;
     case TradeResult::NoRoom:
       set_message("Inventario lleno.", 90, true);
