@@ -136,7 +136,8 @@ bool HotkeyMenu::handle_bar_click(gfx::Point p, int view_h) {
     bar_visible = false;
     return true;
   }
-  if (!bar_visible && within_edges(bar_tab_rect(view_h), p)) {
+  // The tab answers down to the view's bottom edge.
+  if (!bar_visible && p.x >= 4 && p.x <= 64 && p.y >= view_h - 22 && p.y <= view_h) {
     bar_visible = true;
     return true;
   }

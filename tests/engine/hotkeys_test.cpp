@@ -31,8 +31,7 @@ TEST(Hotkeys, RestoreKeepsOnlySpellsUnderFKeyNames) {
   h.set(3, "exura");  // F4, cleared by the record
   h.set(5, "exura");  // F6, not named by the record: kept
   Record rec = Record::object();
-  rec["hotkeys"] = {{"F3", "exura"}, {"F4", "fuego"}, {"F13", "exura"}, {"F1", nullptr},
-                    {"F2", 5}};
+  rec["hotkeys"] = {{"F3", "exura"}, {"F4", "fuego"}, {"F13", "exura"}, {"F1", nullptr}, {"F2", 5}};
   apply_save_to_game(rec, p, s, nullptr, nullptr, &h);
   EXPECT_EQ(h.at(2), "exura");
   EXPECT_EQ(h.at(3), "");
