@@ -131,7 +131,7 @@ std::unique_ptr<tv::Game> make_game(bool crowd) {
   return g;
 }
 
-void run_frames(benchmark::State& state, bool night) {
+void run_frames(benchmark::State& state, bool night, bool all_windows = false) {
   World& w = world();
   tv::reset_layout();
   if (night) {
@@ -144,6 +144,19 @@ void run_frames(benchmark::State& state, bool night) {
   tv::ManualClock clock(1'700'006'400.0 + (night ? 5000 : 100), 0);
   tv::seed_rng(7);
   auto g = make_game(night);
+  if (all_windows) {
+    // Every window that can be open at once: the shop (the merchant's
+    // windows exclude each other), the hotkey window with a key assigned,
+    // the character sheet, the enemy list with a rat chosen, the minimap
+    // and the hotkey bar.
+    tv::Windows& win = g->windows;
+    win.shop.open(g->npcs[0]);
+    win.hotkey_menu.toggle();
+    g->hotkeys.set(2, "exura");
+    win.sheet.toggle();
+    win.enemy_panel.toggle();
+    if (!g->rats.empty()) win.enemy_panel.selected = g->rats[0].get();
+  }
   tv::InputState st;
   st.mouse = {400, 300};
   tv::FrameInput in;
@@ -178,8 +191,10 @@ void run_frames(benchmark::State& state, bool night) {
 
 void BM_FrameNightLargestView(benchmark::State& s) { run_frames(s, true); }
 void BM_FrameDayStartLayout(benchmark::State& s) { run_frames(s, false); }
+void BM_FrameNightAllWindowsOpen(benchmark::State& s) { run_frames(s, true, true); }
 BENCHMARK(BM_FrameNightLargestView)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrameDayStartLayout)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameNightAllWindowsOpen)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include "common/json_reader.hpp"
 #include "engine/clock.hpp"
 #include "engine/constants.hpp"
+#include "engine/hotkeys.hpp"
 #include "engine/inventory.hpp"
 #include "engine/items.hpp"
 #include "engine/numbers.hpp"
@@ -96,12 +97,33 @@ void restore_inventory_from(const json& rec, Inventory* inventory, const ItemReg
     }
 }
 
-void save_hotkeys_into(json& out, const HotkeyMenu* hotkeys) {
+void save_hotkeys_into(json& out, const Hotkeys* hotkeys) {
   if (!hotkeys) return;
+  json keys = json::object();
+  for (std::size_t i = 0; i < Hotkeys::SIZE; ++i) {
+    const std::string_view spell = hotkeys->at(i);
+    keys[std::string(FNAMES[i])] = spell.empty() ? json(nullptr) : json(std::string(spell));
+  }
+  out["hotkeys"] = std::move(keys);
 }
 
-void restore_hotkeys_from(const json& rec, HotkeyMenu* hotkeys) {
+// Only names of the spell table are kept; anything else clears the key.
+// Pairs under other names than "F1" … "F12" are skipped.
+void restore_hotkeys_from(const json& rec, Hotkeys* hotkeys) {
   if (!hotkeys) return;
+  auto it = rec.find("hotkeys");
+  if (it == rec.end() || !it->is_object()) return;
+  for (auto e = it->begin(); e != it->end(); ++e) {
+    auto name = std::find(FNAMES.begin(), FNAMES.end(), e.key());
+    if (name == FNAMES.end()) continue;
+    const auto i = static_cast<std::size_t>(name - FNAMES.begin());
+    const json& v = e.value();
+    if (v.is_string() && !v.get_ref<const std::string&>().empty() &&
+        find_spell(v.get_ref<const std::string&>()))
+      hotkeys->set(i, v.get_ref<const std::string&>());
+    else
+      hotkeys->clear(i);
+  }
 }
 
 }  // namespace
@@ -137,7 +159,7 @@ json new_character(const std::string& name, const std::string& sex, int color_id
 }
 
 json char_to_save(const Player& player, const Stats& stats, const Inventory* inventory, int gold,
-                  const HotkeyMenu* hotkeys) {
+                  const Hotkeys* hotkeys) {
   json out = json::object();
   out["level"] = stats.level;
   out["xp"] = stats.xp;
@@ -163,7 +185,7 @@ json char_to_save(const Player& player, const Stats& stats, const Inventory* inv
 }
 
 int apply_save_to_game(const json& rec_in, Player& player, Stats& stats, Inventory* inventory,
-                       const ItemRegistry* reg, HotkeyMenu* hotkeys) {
+                       const ItemRegistry* reg, Hotkeys* hotkeys) {
   static const json kEmpty = json::object();
   const json& rec = rec_in.is_object() ? rec_in : kEmpty;
   constexpr int kPoints = RECORD_MAX_POINTS, kAttr = RECORD_MAX_ATTRIBUTE;

@@ -11,7 +11,7 @@ namespace tv {
 class Player;
 class Stats;
 class Inventory;
-class HotkeyMenu;
+class Hotkeys;
 class ItemRegistry;
 
 // A character record keeps its keys in the order they were written, so the
@@ -35,16 +35,16 @@ int record_int(const Record& rec, const char* key, int fallback);
 Record new_character(const std::string& name, const std::string& sex, int color_idx);
 
 // A record of the fields that change in play (the caller merges it into
-// its record). The inventory and the hotkey menu are optional.
+// its record). The inventory and the hotkeys are optional.
 Record char_to_save(const Player& player, const Stats& stats, const Inventory* inventory, int gold,
-                    const HotkeyMenu* hotkeys = nullptr);
+                    const Hotkeys* hotkeys = nullptr);
 
 // Restores a record into the game objects and returns its gold amount.
 // Missing keys take their restore defaults; values of the wrong type count as
 // missing; numbers are brought into the ranges above.
 int apply_save_to_game(const Record& rec, Player& player, Stats& stats,
                        Inventory* inventory = nullptr, const ItemRegistry* reg = nullptr,
-                       HotkeyMenu* hotkeys = nullptr);
+                       Hotkeys* hotkeys = nullptr);
 
 // Merges `save` into `rec`: keys of the save replace those of the record,
 // new keys are added at the end.

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -23,6 +24,7 @@
 #include "engine/cow.hpp"
 #include "engine/effects.hpp"
 #include "engine/events.hpp"
+#include "engine/hotkeys.hpp"
 #include "engine/inventory.hpp"
 #include "engine/item_catalogue.hpp"
 #include "engine/items.hpp"
@@ -33,9 +35,9 @@
 #include "engine/save.hpp"
 #include "engine/stats.hpp"
 #include "engine/world.hpp"
+#include "game/windows.hpp"
 #include "gfx/text.hpp"
 #include "ui/chat_box.hpp"
-#include "ui/dialog_window.hpp"
 #include "ui/drag_state.hpp"
 #include "ui/right_panel.hpp"
 
@@ -114,6 +116,7 @@ class Game {
   Stats stats;
   Inventory inventory;  // what the character carries
   RightPanel panel;     // its view
+  Hotkeys hotkeys;      // F-key -> spell
   int gold = 0;
 
   std::vector<NPC> npcs;
@@ -134,7 +137,7 @@ class Game {
   OccupiedSet occupied;
   ChatBox chat;
   DragState drag;
-  DialogWindow dialog_win;
+  Windows windows;
 
   std::vector<Tile> auto_walk_path;
   std::uint64_t last_click_time = 0;
@@ -178,6 +181,11 @@ class Game {
   FrameOutcome handle_event(const InputEvent& e, const InputState& st);
   void run_chat_command(const std::string& line);
   void cast_spell(std::string_view name);
+  // A click on the minimap's map: walk there (teleport in game-master mode).
+  void minimap_walk(gfx::Point p);
+  // Every creature, in the order rats, orcs, night creatures, cows (rebuilt
+  // on each call into storage kept between frames).
+  std::span<Creature* const> creature_list();
   void show_tooltip(std::string text, int timer = Tooltip::DUR);
   std::optional<Tile> clicked_tile(gfx::Point p) const;
   // The left-click chain; false when the player asked to leave the game.
@@ -206,6 +214,9 @@ class Game {
   void draw_frame();
   void draw_floor_items(gfx::Surface& gs);
   void draw_panel_layers();
+  void draw_hud_under_bags();
+  void draw_hud_over_bags();
+  nlohmann::json hud_json() const;
   void draw_death_overlay();
   // Online (the game channel).
   void online_setup();
@@ -230,6 +241,7 @@ class Game {
   void level_up_check();
   const gfx::Surface* other_player_sprite(std::string_view facing, int skin_color);
   std::map<std::pair<std::string, int>, gfx::Surface> other_player_sprites_;
+  std::vector<Creature*> creature_buf_;
   int last_kill_xp_ = 0;
   bool pending_level_up_ = false;
 };

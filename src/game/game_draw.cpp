@@ -5,6 +5,8 @@
 #include "game/game.hpp"
 #include "gfx/blit.hpp"
 #include "gfx/draw.hpp"
+#include "ui/enemy_panel.hpp"
+#include "ui/hotkey_menu.hpp"
 
 namespace tv {
 
@@ -26,9 +28,17 @@ void Game::draw_frame() {
   for (const RatCorpse& c : corpses) c.draw(gs, cam_x, cam_y);
   draw_floor_items(gs);
   if (world_host_now()) {
-    for (const auto& r : rats) r->draw(gs, cam_x, cam_y, &font, &player);
-    for (const auto& o : orcs) o->draw(gs, cam_x, cam_y, &font, &player);
-    for (const auto& b : bichitos) b->draw(gs, cam_x, cam_y, &font, &player);
+    // The enemy list's choice gets its pulsing frame right after it.
+    const Creature* chosen = windows.enemy_panel.selected;
+    auto monsters = [&](const auto& list) {
+      for (const auto& m : list) {
+        m->draw(gs, cam_x, cam_y, &font, &player);
+        if (m.get() == chosen) draw_selection_mark(gs, *m, cam_x, cam_y);
+      }
+    };
+    monsters(rats);
+    monsters(orcs);
+    monsters(bichitos);
     for (const auto& c : cows) c->draw(gs, cam_x, cam_y, &font, nullptr);
   } else {
     draw_mirrored_monsters(gs);
@@ -41,6 +51,7 @@ void Game::draw_frame() {
   draw_other_players(gs);
   player.draw(gs, cam_x, cam_y, &font, char_name, gm_mode);
   draw_darkness(gs, player.visual_x, player.visual_y, player.direction, cam_x, cam_y);
+  draw_hotkey_bar(gs, windows.hotkey_menu, font);
 
   // The canvas.
   const Layout& l = layout();
@@ -63,6 +74,31 @@ void Game::draw_frame() {
   if (tooltip) tooltip->draw(logical);
   if (player.dead) draw_death_overlay();
   if (res.assets.cursor_img) gfx::blit(logical, *res.assets.cursor_img, mouse);
+}
+
+std::span<Creature* const> Game::creature_list() {
+  creature_buf_.clear();
+  for (const auto& r : rats) creature_buf_.push_back(r.get());
+  for (const auto& o : orcs) creature_buf_.push_back(o.get());
+  for (const auto& b : bichitos) creature_buf_.push_back(b.get());
+  for (const auto& c : cows) creature_buf_.push_back(c.get());
+  return creature_buf_;
+}
+
+// Between the right panel and the bag windows.
+void Game::draw_hud_under_bags() {
+  windows.enemy_panel.draw(logical, creature_list(), cam_x, cam_y, &player);
+  windows.minimap.draw(logical, player, creature_list());
+}
+
+// Between the bag windows and the dragged item.
+void Game::draw_hud_over_bags() {
+  windows.sheet.draw(logical, player, stats, char_name);
+  windows.hotkey_menu.draw(logical);
+  windows.dialog.draw(logical, mouse);
+  windows.shop.draw(logical, mouse);
+  if (windows.sell.active) windows.sell.refresh(inventory);
+  windows.sell.draw(logical, mouse);
 }
 
 void Game::draw_death_overlay() {

@@ -20,6 +20,34 @@ nlohmann::json creature_json(const Creature& c) {
 
 }  // namespace
 
+// The windows of the HUD and the trade: which are open, the merchant's stock
+// and the hotkeys.
+nlohmann::json Game::hud_json() const {
+  using nlohmann::json;
+  const Windows& w = windows;
+  json open = {{"shop", w.shop.active},
+               {"sell", w.sell.active},
+               {"hotkey_menu", w.hotkey_menu.visible},
+               {"hotkey_bar", w.hotkey_menu.bar_visible},
+               {"enemy_panel", w.enemy_panel.visible},
+               {"character_sheet", w.sheet.visible},
+               {"minimap", w.minimap.visible},
+               {"minimap_pos", json::array({w.minimap.x, w.minimap.y})},
+               {"minimap_zoom", w.minimap.zoom()},
+               {"shop_message", w.shop.msg_timer > 0 ? json(w.shop.message) : json(nullptr)},
+               {"sell_message", w.sell.msg_timer > 0 ? json(w.sell.message) : json(nullptr)}};
+  json stock = json::array();
+  for (const NPC& n : npcs)
+    for (const ShopEntry& e : n.shop_items)
+      stock.push_back({{"npc", n.name}, {"item", e.item}, {"price", e.price}, {"stock", e.stock}});
+  json keys = json::object();
+  for (std::size_t i = 0; i < Hotkeys::SIZE; ++i) {
+    const std::string_view sp = hotkeys.at(i);
+    keys[std::string(FNAMES[i])] = sp.empty() ? json(nullptr) : json(std::string(sp));
+  }
+  return {{"windows", open}, {"shop", stock}, {"hotkeys", keys}};
+}
+
 nlohmann::json Game::dump() const {
   using nlohmann::json;
   json d;
@@ -70,6 +98,10 @@ nlohmann::json Game::dump() const {
   d["camera"] = {{"x", cam_x}, {"y", cam_y}};
   d["tooltip"] = tooltip ? json(tooltip->lines) : json(nullptr);
   d["windows"] = windows_json();
+  const json hud = hud_json();
+  d["windows"].update(hud["windows"]);
+  d["shop"] = hud["shop"];
+  d["hotkeys"] = hud["hotkeys"];
   add_item_state(d);
   return d;
 }

@@ -73,8 +73,9 @@ FrameOutcome Game::frame(const FrameInput& in) {
     if (out != FrameOutcome::Continue) return out;
   }
 
-  // 7. Held movement keys and walking (a window in front does not stop them).
-  if (!chat.active()) held_movement(st);
+  // 7. Held movement keys and walking (a window in front does not stop
+  // them; the character sheet and the chat input do).
+  if (!chat.active() && !windows.sheet.visible) held_movement(st);
 
   // 8. The player, the fog around it.
   player.update();

@@ -45,26 +45,63 @@ StepResult InputChain::revive(Game& g, const InputEvent& e, const InputState&) {
 }
 
 StepResult InputChain::dialog_click(Game& g, const InputEvent& e, const InputState&) {
-  if (!g.dialog_win.active || !is_press(e, kButtonLeft)) return StepResult::Pass;
-  // Buying and selling open their own windows; until they exist the
-  // conversation simply ends.
-  g.dialog_win.handle_click(e.pos);
+  Windows& w = g.windows;
+  if (!w.dialog.active || !is_press(e, kButtonLeft)) return StepResult::Pass;
+  NPC* npc = w.dialog.npc;
+  const auto result = w.dialog.handle_click(e.pos);
+  if (npc && npc->is_merchant() && result == "shop") w.shop.open(*npc);
+  if (npc && npc->is_merchant() && result == "sell") {
+    w.sell.open(*npc);
+    w.sell.refresh(g.inventory);
+  }
+  return StepResult::Claimed;
+}
+
+StepResult InputChain::shop_click(Game& g, const InputEvent& e, const InputState&) {
+  Windows& w = g.windows;
+  if (!w.shop.active || !is_press(e, kButtonLeft)) return StepResult::Pass;
+  if (auto back = w.shop.handle_click(e.pos, g.inventory, g.chat); back && back->second)
+    w.dialog.open(*back->second);
+  return StepResult::Claimed;
+}
+
+StepResult InputChain::sell_click(Game& g, const InputEvent& e, const InputState&) {
+  Windows& w = g.windows;
+  if (!w.sell.active || !is_press(e, kButtonLeft)) return StepResult::Pass;
+  w.sell.refresh(g.inventory);
+  if (auto back = w.sell.handle_click(e.pos, g.inventory, g.item_reg.get(GOLD_ITEM), g.chat);
+      back && back->second)
+    w.dialog.open(*back->second);
   return StepResult::Claimed;
 }
 
 StepResult InputChain::escape_closes(Game& g, const InputEvent& e, const InputState&) {
-  if (e.type != EventType::KeyDown || e.key != SDLK_ESCAPE || !g.dialog_win.active)
+  if (e.type != EventType::KeyDown || e.key != SDLK_ESCAPE) return StepResult::Pass;
+  Windows& w = g.windows;
+  if (w.dialog.active)
+    w.dialog.close();
+  else if (w.shop.active)
+    w.shop.close();
+  else if (w.sell.active)
+    w.sell.close();
+  else
     return StepResult::Pass;
-  g.dialog_win.close();
   return StepResult::Claimed;
 }
 
-StepResult InputChain::modal_claims(Game& g, const InputEvent& e, const InputState&) {
-  return g.dialog_win.active ? StepResult::Claimed : StepResult::Pass;
+StepResult InputChain::modal_claims(Game& g, const InputEvent&, const InputState&) {
+  return g.windows.trade_open() ? StepResult::Claimed : StepResult::Pass;
 }
 
 StepResult InputChain::wheel(Game& g, const InputEvent& e, const InputState&) {
-  if (e.type == EventType::Wheel) g.chat.handle_scroll(e);
+  if (e.type != EventType::Wheel) return StepResult::Pass;
+  Windows& w = g.windows;
+  if (w.shop.active)
+    w.shop.handle_scroll(e);
+  else if (w.sell.active)
+    w.sell.handle_scroll(e);
+  else
+    g.chat.handle_scroll(e);
   return StepResult::Pass;
 }
 
@@ -111,6 +148,16 @@ StepResult InputChain::border_motion(Game& g, const InputEvent& e, const InputSt
   return StepResult::Claimed;
 }
 
+StepResult InputChain::minimap_motion(Game& g, const InputEvent& e, const InputState&) {
+  if (e.type != EventType::MouseMove && e.type != EventType::MouseUp) return StepResult::Pass;
+  if (g.windows.minimap.handle_event(e, e.pos) == MinimapResult::ClickMap) g.minimap_walk(e.pos);
+  return StepResult::Pass;
+}
+
+StepResult InputChain::hotkey_window(Game& g, const InputEvent& e, const InputState&) {
+  return g.windows.hotkey_menu.handle_event(e, e.pos) ? StepResult::Claimed : StepResult::Pass;
+}
+
 StepResult InputChain::drag_motion(Game& g, const InputEvent& e, const InputState&) {
   if (e.type == EventType::MouseMove && g.drag.active()) g.drag.pos = e.pos;
   return StepResult::Pass;
@@ -127,9 +174,18 @@ StepResult InputChain::keys(Game& g, const InputEvent& e, const InputState&) {
   if (e.type != EventType::KeyDown) return StepResult::Pass;
   if (e.key == SDLK_ESCAPE) return StepResult::Leave;
   if (g.chat.active()) return StepResult::Pass;
+  Windows& w = g.windows;
+  if (e.key == SDLK_c) w.sheet.toggle();
+  if (e.key == SDLK_k) w.hotkey_menu.toggle();
+  if (e.key == SDLK_TAB) w.enemy_panel.toggle();
+  if (e.key == SDLK_m) w.minimap.visible = !w.minimap.visible;
   if (e.key == SDLK_g && g.is_admin) {
     g.gm_mode = !g.gm_mode;
     g.chat.add(g.gm_mode ? "Game Master: ON" : "Game Master: OFF", Color(255, 215, 0));
+  }
+  if (!w.sheet.visible) {
+    const std::string_view spell = g.hotkeys.get_spell(e.key);
+    if (!spell.empty()) g.cast_spell(spell);
   }
   return StepResult::Pass;
 }
@@ -153,23 +209,26 @@ StepResult InputChain::inspect(Game& g, const InputEvent& e, const InputState& s
 }
 
 StepResult InputChain::left_click(Game& g, const InputEvent& e, const InputState&) {
-  if (!is_press(e, kButtonLeft) || g.chat.active()) return StepResult::Pass;
+  if (!is_press(e, kButtonLeft) || g.chat.active() || g.windows.sheet.visible)
+    return StepResult::Pass;
   if (!g.left_click(e.pos)) return StepResult::Leave;
   return StepResult::Claimed;
 }
 
 StepResult InputChain::right_click(Game& g, const InputEvent& e, const InputState&) {
-  if (!is_press(e, kButtonRight) || g.chat.active()) return StepResult::Pass;
+  if (!is_press(e, kButtonRight) || g.chat.active() || g.windows.sheet.visible)
+    return StepResult::Pass;
   g.right_click(e.pos);
   return StepResult::Claimed;
 }
 
 // The chain, in order.
-const std::array<InputChain::Step, 16>& InputChain::steps() {
-  static const std::array<Step, 16> chain = {
-      &window_close, &revive,         &dialog_click,  &escape_closes, &wheel, &modal_claims,
-      &border_press, &border_release, &border_motion, &drag_motion,   &keys,  &chat_box,
-      &drag_release, &inspect,        &left_click,    &right_click,
+const std::array<InputChain::Step, 20>& InputChain::steps() {
+  static const std::array<Step, 20> chain = {
+      &window_close,  &revive,         &dialog_click, &shop_click,    &sell_click,
+      &escape_closes, &wheel,          &modal_claims, &border_press,  &border_release,
+      &border_motion, &minimap_motion, &drag_motion,  &hotkey_window, &keys,
+      &chat_box,      &drag_release,   &inspect,      &left_click,    &right_click,
   };
   return chain;
 }
@@ -199,7 +258,7 @@ void Game::run_chat_command(const std::string& line) {
   } else if (cmd == "hola") {
     for (NPC& n : npcs) {
       if (std::abs(n.col - player.col) + std::abs(n.row - player.row) <= 3) {
-        dialog_win.open(n);
+        windows.dialog.open(n);
         chat.add("Hablás con " + n.name + ".", Color(255, 220, 50));
         return;
       }
@@ -214,16 +273,44 @@ void Game::run_chat_command(const std::string& line) {
   }
 }
 
+void Game::minimap_walk(gfx::Point p) {
+  const Tile t = windows.minimap.get_map_pos(p, player);
+  if (!in_map(t.col, t.row) || is_solid_class(world_map()[t.row][t.col])) return;
+  if (gm_mode) {
+    occupied.erase(Tile{player.col, player.row});
+    player.col = t.col;
+    player.row = t.row;
+    occupied.insert(t);
+    player.sync_visual();
+    auto_walk_path.clear();
+    chat.add("GM: Teletransporte a (" + format_int(t.col) + "," + format_int(t.row) + ")",
+             Color(255, 215, 0));
+    return;
+  }
+  auto_walk_path = bfs_path(player.col, player.row, t.col, t.row, occupied, 200);
+}
+
 // ---- Clicks in the world -------------------------------------------------------
 
 bool Game::left_click(gfx::Point p) {
+  // 1–2. The hotkey bar's buttons, the enemy list.
+  if (windows.hotkey_menu.handle_bar_click({p.x - LEFT_BORDER_W, p.y}, layout().game_height))
+    return true;
+  if (windows.enemy_panel.handle_click(p, creature_list(), cam_x, cam_y)) return true;
   // 3–5. The panel's own buttons.
   if (panel.handle_bag_click(p)) return true;
   if (panel.handle_inv_toggle(p)) return true;
   if (auto action = panel.handle_menu_click(p)) {
     if (*action == "quit") return false;
+    if (*action == "monsters") windows.enemy_panel.toggle();
+    if (*action == "hotkeys") windows.hotkey_menu.toggle();
+    if (*action == "charsheet") windows.sheet.toggle();
     return true;
   }
+  // 6. The minimap: zoom buttons, the start of moving it.
+  if (windows.minimap.handle_event(InputEvent::mouse_down(kButtonLeft, p), p) !=
+      MinimapResult::Unused)
+    return true;
   // 7. Picking up from a bag window, the inventory or the equipment.
   if (pick_up_from_container(p)) return true;
   // 8. Outside the game view nothing more happens.

@@ -14,11 +14,15 @@ enum class StepResult { Pass, Claimed, Leave, Quit };
 
 struct InputChain {
   using Step = StepResult (*)(Game&, const InputEvent&, const InputState&);
-  static const std::array<Step, 16>& steps();
+  static const std::array<Step, 20>& steps();
 
   static StepResult window_close(Game& g, const InputEvent& e, const InputState& st);
   static StepResult revive(Game& g, const InputEvent& e, const InputState& st);
   static StepResult dialog_click(Game& g, const InputEvent& e, const InputState& st);
+  static StepResult shop_click(Game& g, const InputEvent& e, const InputState& st);
+  static StepResult sell_click(Game& g, const InputEvent& e, const InputState& st);
+  static StepResult minimap_motion(Game& g, const InputEvent& e, const InputState& st);
+  static StepResult hotkey_window(Game& g, const InputEvent& e, const InputState& st);
   static StepResult escape_closes(Game& g, const InputEvent& e, const InputState& st);
   static StepResult modal_claims(Game& g, const InputEvent& e, const InputState& st);
   static StepResult wheel(Game& g, const InputEvent& e, const InputState& st);

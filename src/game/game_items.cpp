@@ -263,8 +263,9 @@ void Game::draw_floor_items(gfx::Surface& gs) {
 
 void Game::draw_panel_layers() {
   panel.draw(logical, panel_stats());
+  draw_hud_under_bags();
   panel.draw_bag_windows(logical);
-  dialog_win.draw(logical, mouse);
+  draw_hud_over_bags();
   drag.draw(logical, res.fonts.font());
 }
 
@@ -275,7 +276,7 @@ nlohmann::json Game::windows_json() const {
   return {{"bags", bags},
           {"inventory_minimized", panel.inv_minimized},
           {"chat_input", chat.active()},
-          {"dialog", dialog_win.active},
+          {"dialog", windows.dialog.active},
           {"tooltip", tooltip.has_value()},
           {"dragging", drag.active()}};
 }

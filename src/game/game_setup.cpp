@@ -33,7 +33,7 @@ Game::Game(GameResources r, Record data, std::string account)
       player(3, 3),
       panel(r.fonts.font(), inventory),
       chat(r.fonts.font()),
-      dialog_win(r.fonts.font(), r.fonts.font_big()) {
+      windows(r.fonts, item_reg, hotkeys) {
   if (!char_data.is_object()) char_data = Record::object();
   setup();
 }
@@ -49,7 +49,7 @@ Record Game::save_and_exit() {
   if (res.mp) res.mp->disconnect();
   // Whatever is in hand goes back where it came from before the save.
   drag.cancel(floor_items, panel, Tile{player.col, player.row});
-  merge_record(char_data, char_to_save(player, stats, &inventory, gold));
+  merge_record(char_data, char_to_save(player, stats, &inventory, gold, &hotkeys));
   return char_data;
 }
 
@@ -67,7 +67,7 @@ void Game::setup() {
 
   // 4–5. The player with the character's colour, then the record.
   player = Player(3, 3, tinted_sprites(res.assets, record_int(char_data, "color_idx", 0)));
-  gold = apply_save_to_game(char_data, player, stats, &inventory, &item_reg);
+  gold = apply_save_to_game(char_data, player, stats, &inventory, &item_reg, &hotkeys);
 
   // 6. A saved tile off the map or solid: the first walkable tile in reading order.
   if (!in_map(player.col, player.row) || is_solid_class(world_map()[player.row][player.col])) {

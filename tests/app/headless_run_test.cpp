@@ -11,8 +11,12 @@
 
 #include "engine/world.hpp"
 #include "game/assets.hpp"
+#include "game/merchant.hpp"
 #include "gfx/image.hpp"
 #include "support/game_fixture.hpp"
+#include "ui/dialog_window.hpp"
+#include "ui/hotkey_menu.hpp"
+#include "ui/trade_window.hpp"
 
 namespace tv {
 namespace {
@@ -174,6 +178,131 @@ TEST_F(HeadlessRun, HostileCharacterFilesPlayOrAreRefused) {
       EXPECT_NE(all.find("nested deeper"), std::string::npos) << all;
     }
   }
+}
+
+}  // namespace
+}  // namespace tv
+
+namespace tv {
+namespace {
+
+// The trade and the hotkeys end to end: walk to Aldric, greet him, buy a
+// potion with the coins the character brings, sell the helmet, go back to
+// his words; then put "exura" on F3 and heal the wounded character with it.
+TEST_F(HeadlessRun, TradesWithAldricThenCastsFromAHotkey) {
+  init_world(std::string(TOLVANE_SOURCE_DIR) + "/assets/");
+  // A straight walkable line of four tiles ending next to the merchant.
+  const Tile m{MERCHANT_COL, MERCHANT_ROW};
+  std::optional<std::pair<Tile, std::string>> approach;
+  for (const auto& [dc, dr, key] : {std::tuple{-1, 0, "D"}, std::tuple{1, 0, "A"},
+                                    std::tuple{0, 1, "W"}, std::tuple{0, -1, "S"}}) {
+    bool ok = true;
+    for (int k = 1; k <= 4; ++k)
+      ok = ok && !is_solid_class(world_map()[m.row + dr * k][m.col + dc * k]);
+    if (ok) {
+      approach = {Tile{m.col + 4 * dc, m.row + 4 * dr}, key};
+      break;
+    }
+  }
+  ASSERT_TRUE(approach);
+  const Tile start = approach->first;
+  write("char.json",
+        nlohmann::json{
+            {"name", "Tester"},
+            {"col", start.col},
+            {"row", start.row},
+            {"hp", 70},
+            {"inventory", {{{"name", "Oro"}, {"qty", 20}}, {{"name", "Casco"}, {"qty", 1}}}}}
+            .dump());
+  // Where the dialog's options are for node 0 (they depend on the font).
+  gfx::Fonts fonts(*gfx::find_monospace());
+  DialogWindow dlg(fonts.font(), fonts.font_big());
+  NPC aldric = make_merchant();
+  dlg.open(aldric);
+  gfx::Surface scratch(1040, 640);
+  dlg.draw(scratch);
+  const gfx::Point buy_opt = dlg._option_rects.at(0).center();
+  const gfx::Point sell_opt = dlg._option_rects.at(1).center();
+  const gfx::Point shop_row0{TradeWindow::OX + 215, TradeWindow::OY + 36 + 23};
+  const gfx::Point sell_row0{TradeWindow::OX + 215, TradeWindow::OY + 36 + 18};
+  const gfx::Point back = TradeWindow::BACK_BTN.center();
+  const gfx::Point f3_slot = HotkeyMenu::slot_rect(2).center();
+  using J = nlohmann::json;
+  auto click = [](int frame, gfx::Point p) {
+    return std::vector<J>{
+        {{"frame", frame}, {"type", "mouse_down"}, {"button", "left"}, {"x", p.x}, {"y", p.y}},
+        {{"frame", frame}, {"type", "mouse_up"}, {"button", "left"}, {"x", p.x}, {"y", p.y}}};
+  };
+  auto key = [](int frame, const char* name) {
+    return J{{"frame", frame}, {"type", "key_down"}, {"key", name}};
+  };
+  J events = J::array();
+  auto add = [&](std::vector<J> evs) {
+    for (J& e : evs) events.push_back(std::move(e));
+  };
+  add({key(5, approach->second.c_str()),
+       {{"frame", 120}, {"type", "key_up"}, {"key", approach->second}}});
+  add({key(125, "Return"),
+       {{"frame", 126}, {"type", "text"}, {"text", "hola"}},
+       key(127, "Return")});
+  add(click(132, buy_opt));
+  add(click(135, shop_row0));  // a "Poción HP" for 5 coins
+  add(click(140, back));
+  add(click(143, sell_opt));
+  add(click(146, sell_row0));  // the helmet
+  add(click(150, back));
+  add({key(155, "Escape"), key(157, "K")});
+  add(click(159, f3_slot));
+  add({{{"frame", 161}, {"type", "text"}, {"text", "exura"}},
+       key(163, "Return"),
+       key(167, "K"),
+       key(170, "F3")});
+  write("script.json", J{{"events", events}}.dump());
+  std::string args = "--frames 180 --time 1700006500 --character " + (dir_ / "char.json").string() +
+                     " --script " + (dir_ / "script.json").string() +
+                     " --screenshot 138:" + (dir_ / "shop.png").string();
+  const int dumps[] = {130, 138, 148, 152, 165, 175};
+  for (int f : dumps)
+    args += " --dump " + std::to_string(f) + ":" + (dir_ / (std::to_string(f) + ".json")).string();
+  ASSERT_EQ(run(args), 0) << std::ifstream(dir_ / "out.txt").rdbuf();
+  auto state = [&](int f) {
+    std::ifstream in(dir_ / (std::to_string(f) + ".json"));
+    return J::parse(in);
+  };
+  auto slot = [](const J& s, int i) { return s["inventory"][i]; };
+  // Next to Aldric with his words open.
+  const J greeted = state(130);
+  EXPECT_EQ(manhattan(greeted["player"]["col"], greeted["player"]["row"], m.col, m.row), 1);
+  EXPECT_TRUE(greeted["windows"]["dialog"]);
+  // Bought: 15 coins left, the potion in the first free slot, the stock unlimited.
+  const J bought = state(138);
+  EXPECT_TRUE(bought["windows"]["shop"]);
+  EXPECT_EQ(slot(bought, 0)["qty"], 15);
+  EXPECT_EQ(slot(bought, 2)["name"], "Poción HP");
+  EXPECT_EQ(bought["shop"][0]["stock"], -1);
+  EXPECT_EQ(bought["windows"]["shop_message"], "Compraste Poción HP!");
+  // Sold the helmet for 4 coins.
+  const J sold = state(148);
+  EXPECT_TRUE(sold["windows"]["sell"]);
+  EXPECT_EQ(slot(sold, 0)["qty"], 19);
+  EXPECT_TRUE(slot(sold, 1).is_null());
+  // Back at his first words.
+  const J again = state(152);
+  EXPECT_TRUE(again["windows"]["dialog"]);
+  EXPECT_FALSE(again["windows"]["sell"]);
+  // F3 holds the heal, and casting it heals the wounded character.
+  const J keyed = state(165);
+  EXPECT_TRUE(keyed["windows"]["hotkey_menu"]);
+  EXPECT_EQ(keyed["hotkeys"]["F3"], "exura");
+  EXPECT_EQ(keyed["player"]["hp"], 70);
+  const J healed = state(175);
+  EXPECT_FALSE(healed["windows"]["hotkey_menu"]);
+  EXPECT_EQ(healed["player"]["hp"], 100);
+  EXPECT_EQ(healed["player"]["mana"], 75);
+  // The screenshot shows the shop: its title colour inside the window.
+  const gfx::Surface png = gfx::load_image((dir_ / "shop.png").string());
+  ASSERT_TRUE(png.valid());
+  EXPECT_EQ(png.get_at(TradeWindow::OX + 1, TradeWindow::OY + 100), C_BORDER);
 }
 
 }  // namespace

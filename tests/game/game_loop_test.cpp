@@ -387,11 +387,11 @@ TEST_F(GameLoop, HolaNearTheMerchantOpensHisDialogAndEscClosesItFirst) {
   for (char c : std::string("hola")) typed.push_back(InputEvent::key_down(c, std::string(1, c)));
   step(typed);
   step({InputEvent::key_down(SDLK_RETURN)});
-  EXPECT_TRUE(g.dialog_win.active);
+  EXPECT_TRUE(g.windows.dialog.active);
   EXPECT_TRUE(chat_has("Hablás con Aldric."));
   // While the dialog is open, C does nothing and ESC closes it; then ESC leaves.
   EXPECT_EQ(step({InputEvent::key_down(SDLK_ESCAPE)}), FrameOutcome::Continue);
-  EXPECT_FALSE(g.dialog_win.active);
+  EXPECT_FALSE(g.windows.dialog.active);
   EXPECT_EQ(step({InputEvent::key_down(SDLK_ESCAPE)}), FrameOutcome::Leave);
 }
 
