@@ -284,16 +284,7 @@ std::optional<std::string> ApiClient::access_token() const {
 
 void ApiClient::start_auto_sync(long long char_id, StateGetter getter) {
   std::lock_guard lock(timer_m_);
-  if (timer_) {
-    {
-      std::lock_guard tl(timer_->m);
-      timer_->stopped = true;
-      timer_->cancel = true;
-    }
-    timer_->cv.notify_all();
-    timer_->thread.join();
-    timer_.reset();
-  }
+  end_timer_locked();
   timer_ = std::make_unique<Timer>();
   Timer& t = *timer_;
   t.thread = std::thread([this, &t, char_id, g = std::move(getter)] { timer_loop(t, char_id, g); });
@@ -301,6 +292,10 @@ void ApiClient::start_auto_sync(long long char_id, StateGetter getter) {
 
 void ApiClient::stop_auto_sync() {
   std::lock_guard lock(timer_m_);
+  end_timer_locked();
+}
+
+void ApiClient::end_timer_locked() {
   if (!timer_) return;
   {
     std::lock_guard tl(timer_->m);

@@ -121,6 +121,9 @@ class ApiClient {
     std::thread thread;
   };
   void timer_loop(Timer& t, long long char_id, const StateGetter& getter);
+  // Stops the running timer, if any, cancelling a sync in flight and
+  // waiting for its thread; the caller holds timer_m_.
+  void end_timer_locked();
 
   ApiConfig cfg_;
   mutable std::mutex token_m_;

@@ -8,17 +8,12 @@
 //                             given a directory, tries the game's candidate
 //                             files in order and names the one it would use
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
 
+#include "common/atomic_file.hpp"
 #include "engine/world.hpp"
 
 namespace fs = std::filesystem;
@@ -31,52 +26,6 @@ int usage() {
                "       tolvane-map check PATH    load a map file (or a directory's map) as the "
                "game does\n");
   return 2;
-}
-
-// Writes `text` to `path` through a temporary file in the same directory,
-// flushed to disk before it replaces the target, so that a crash never
-// leaves a half-written map. Returns an error message, empty on success.
-std::string write_file_atomic(const fs::path& path, const std::string& text) {
-  const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
-  std::string tmpl = (dir / ("." + path.filename().string() + ".tmpXXXXXX")).string();
-  const int fd = mkstemp(tmpl.data());
-  if (fd < 0) return "cannot create a file in " + dir.string() + ": " + std::strerror(errno);
-  auto fail = [&](const char* what) {
-    std::string msg = std::string(what) + ": " + std::strerror(errno);
-    ::close(fd);
-    ::unlink(tmpl.c_str());
-    return msg;
-  };
-  const char* p = text.data();
-  std::size_t left = text.size();
-  while (left > 0) {
-    const ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail("write failed");
-    }
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
-  if (::fchmod(fd, 0644) != 0) return fail("chmod failed");
-  if (::fsync(fd) != 0) return fail("fsync failed");
-  if (::close(fd) != 0) {
-    std::string msg = std::string("close failed: ") + std::strerror(errno);
-    ::unlink(tmpl.c_str());
-    return msg;
-  }
-  if (std::rename(tmpl.c_str(), path.c_str()) != 0) {
-    std::string msg = std::string("rename failed: ") + std::strerror(errno);
-    ::unlink(tmpl.c_str());
-    return msg;
-  }
-  // Make the rename itself durable.
-  const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
-  return {};
 }
 
 void print_counts(const tv::WorldMap& grid) {
@@ -93,9 +42,9 @@ void print_counts(const tv::WorldMap& grid) {
 }
 
 int cmd_export(const fs::path& path) {
-  const std::string err = write_file_atomic(path, tv::tiled_map_json(tv::_generate_world_map()));
-  if (!err.empty()) {
-    std::fprintf(stderr, "tolvane-map: %s: %s\n", path.c_str(), err.c_str());
+  std::string err;
+  if (!tv::write_file_atomic(path.string(), tv::tiled_map_json(tv::_generate_world_map()), &err)) {
+    std::fprintf(stderr, "tolvane-map: %s\n", err.c_str());
     return 1;
   }
   std::printf("%s: generated world written (%d x %d)\n", path.c_str(), tv::MAP_COLS, tv::MAP_ROWS);
