@@ -111,12 +111,6 @@ constexpr std::uint32_t keep_word(std::uint32_t a) {
   return 0xFF000000u | (k << 16) | (k << 8) | k;
 }
 
-bool all_opaque(const std::uint32_t* px, int n) {
-  std::uint32_t all = 0xFFFFFFFFu;
-  for (int i = 0; i < n; ++i) all &= px[i];
-  return (all >> 24) == 0xFF;
-}
-
 // Black at opacity `a` over any target pixel (the ordinary blend).
 std::uint32_t darken_any(std::uint32_t d, std::uint32_t a) {
   if (a == 0) return d;
@@ -128,7 +122,7 @@ std::uint32_t darken_any(std::uint32_t d, std::uint32_t a) {
 template <typename AlphaOf>
 void darken_span(std::uint32_t* px, int n, const std::uint32_t* keep, AlphaOf alpha_of) {
   if (n <= 0) return;
-  if (all_opaque(px, n)) {
+  if (gfx::all_opaque(px, n)) {
     darken_opaque(px, keep, n);
     return;
   }

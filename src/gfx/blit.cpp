@@ -51,6 +51,28 @@ inline std::uint32_t chan(std::uint32_t p, int shift) { return (p >> shift) & 0x
 void blit(Surface& dst, const Surface& src, Point at, std::optional<Rect> area) {
   const std::uint32_t m = src.alpha();
   if (m == 0) return;
+  if (m == 255) {
+    // Rows over an opaque target take the branch-free blend; its result for
+    // an opaque or a transparent source pixel is that pixel or the target.
+    Span2D sp;
+    if (!clip_blit(dst, src, at, area, sp)) return;
+    for (int y = 0; y < sp.h; ++y) {
+      const std::uint32_t* s = src.row(sp.sy + y) + sp.sx;
+      std::uint32_t* d = dst.row(sp.dy + y) + sp.dx;
+      if (all_opaque(d, sp.w)) {
+        for (int x = 0; x < sp.w; ++x) d[x] = blend_over_opaque(d[x], s[x]);
+        continue;
+      }
+      for (int x = 0; x < sp.w; ++x) {
+        const std::uint32_t sa = s[x] >> 24;
+        if (sa == 255)
+          d[x] = s[x];
+        else if (sa != 0)
+          d[x] = blend_pixel(d[x], s[x]);
+      }
+    }
+    return;
+  }
   blit_each(dst, src, at, area, [m](std::uint32_t d, std::uint32_t s) {
     s = mul_alpha(s, m);
     const std::uint32_t sa = s >> 24;

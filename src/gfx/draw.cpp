@@ -13,6 +13,7 @@ std::uint32_t blend_pixel(std::uint32_t dst, std::uint32_t src) {
   if (sa == 255) return src;
   if (sa == 0) return dst;
   const std::uint32_t da = dst >> 24;
+  if (da == 255) return blend_over_opaque(dst, src);
   // Weight of the target under the source, scaled by 255.
   const std::uint32_t dw = da * (255 - sa);   // 0 … 65025
   const std::uint32_t oa255 = sa * 255 + dw;  // out alpha × 255
@@ -101,25 +102,29 @@ class Painter {
   }
 
  private:
+  std::uint32_t mix_opaque(std::uint32_t d) const {
+    std::uint32_t rb = (d & 0x00FF00FFu) * ia_ + src_rb_ + 0x00800080u;
+    rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+    std::uint32_t g = ((d >> 8) & 0xFFu) * ia_ + src_g_ + 0x80u;
+    g = ((g + (g >> 8)) >> 8) & 0xFFu;
+    return 0xFF000000u | rb | (g << 8);
+  }
+
   std::uint32_t mix(std::uint32_t d) const {
     const std::uint32_t da = d >> 24;
-    if (da == 255) {
-      // Opaque target: each channel is (s × sa + d × (255 − sa)) / 255 rounded,
-      // alpha 255. Red and blue are worked side by side in one word (each
-      // lane stays below 2^16); x / 255 rounded is (x + 128 + ((x + 128) >> 8)) >> 8.
-      std::uint32_t rb = (d & 0x00FF00FFu) * ia_ + src_rb_ + 0x00800080u;
-      rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
-      std::uint32_t g = ((d >> 8) & 0xFFu) * ia_ + src_g_ + 0x80u;
-      g = ((g + (g >> 8)) >> 8) & 0xFFu;
-      return 0xFF000000u | rb | (g << 8);
-    }
+    if (da == 255) return mix_opaque(d);  // = blend_over_opaque(d, src_)
     if (da == 0) return src_;
     return blend_pixel(d, src_);
   }
 
-  // Runs are mostly drawn over even backgrounds: repeat the last result while
-  // the target pixel repeats.
   void blend_run(std::uint32_t* d, std::ptrdiff_t n, std::ptrdiff_t step) const {
+    // The usual case, a row over an opaque picture: no branch per pixel, so
+    // a busy background costs no more than an even one.
+    if (step == 1 && all_opaque(d, n)) {
+      for (std::ptrdiff_t i = 0; i < n; ++i) d[i] = mix_opaque(d[i]);
+      return;
+    }
+    // Otherwise repeat the last result while the target pixel repeats.
     std::uint32_t last_in = d[0], last_out = mix(last_in);
     for (std::ptrdiff_t i = 0; i < n; ++i) {
       std::uint32_t& p = d[i * step];

@@ -20,6 +20,8 @@
 // square, like the ellipse inscribed in (cx − r, cy − r, 2r, 2r)), whereas
 // line end points and polygon corners name pixels.
 
+#include <cstddef>
+#include <cstdint>
 #include <span>
 
 #include "gfx/surface.hpp"
@@ -34,6 +36,26 @@ enum class Paint { Replace, Blend };
 // with rounding to nearest; a fully transparent source leaves d unchanged
 // and a fully opaque one replaces it.
 std::uint32_t blend_pixel(std::uint32_t dst, std::uint32_t src);
+
+// blend_pixel for an opaque target (alpha 255), without division or branch:
+// each channel is round((s × sa + d × (255 − sa)) / 255) and alpha stays 255.
+// Red and blue are worked side by side in one word (each 16-bit lane stays
+// below 2^16); x / 255 rounded is (x + 128 + ((x + 128) >> 8)) >> 8.
+inline std::uint32_t blend_over_opaque(std::uint32_t dst, std::uint32_t src) {
+  const std::uint32_t sa = src >> 24, ia = 255u - sa;
+  std::uint32_t rb = (dst & 0x00FF00FFu) * ia + (src & 0x00FF00FFu) * sa + 0x00800080u;
+  rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+  std::uint32_t g = ((dst >> 8) & 0xFFu) * ia + ((src >> 8) & 0xFFu) * sa + 0x80u;
+  g = ((g + (g >> 8)) >> 8) & 0xFFu;
+  return 0xFF000000u | rb | (g << 8);
+}
+
+// True when every one of the n pixels is opaque.
+inline bool all_opaque(const std::uint32_t* px, std::ptrdiff_t n) {
+  std::uint32_t all = 0xFFFFFFFFu;
+  for (std::ptrdiff_t i = 0; i < n; ++i) all &= px[i];
+  return (all >> 24) == 0xFFu;
+}
 
 // Rectangle `r` (nothing when it is empty). Width w > 0 draws a border w
 // pixels thick inside the rectangle; a border that would meet itself

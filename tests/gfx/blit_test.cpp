@@ -30,6 +30,27 @@ Surface filled(int w, int h, Color c) {
   return s;
 }
 
+TEST(Blit, EachPixelIsBlendPixelOverOpaqueAndTranslucentRows) {
+  // Rows of the target alternate between opaque and not, and one opaque row
+  // has a single translucent pixel at its end, so both ways of blending a
+  // row are taken.
+  Surface src(64, 6), dst(64, 6);
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 64; ++x) {
+      const int sa[] = {0, 255, 1, 128, 254, 77};
+      src.set_at(x, y, Color(x * 4, 255 - x, (x * 37) % 256, sa[(x + y) % 6]));
+      const int da = y % 2 == 0 ? 255 : (x * 9) % 256;
+      dst.set_at(x, y, Color((x * 11) % 256, y * 40, x, da));
+    }
+  dst.set_at(63, 2, Color(1, 2, 3, 100));
+  Surface out = dst.copy();
+  blit(out, src, {0, 0});
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 64; ++x)
+      ASSERT_EQ(pack(out.get_at(x, y)), blend_pixel(pack(dst.get_at(x, y)), pack(src.get_at(x, y))))
+          << x << "," << y;
+}
+
 TEST(Blit, OrdinaryTransparencyWithWholeSurfaceOpacity) {
   struct Case {
     Color src;

@@ -117,6 +117,24 @@ TEST(BlendPixel, SourceOverByTheFormula) {
         << "src " << int(c.src.a) << " over dst " << int(c.dst.a);
 }
 
+TEST(BlendPixel, OpaqueTargetShortcutMatchesTheDivisionForEveryValue) {
+  // Every (source, target, source alpha) for one channel, the others held
+  // apart so that a carry between the channels would show.
+  for (std::uint32_t sa = 0; sa < 256; ++sa)
+    for (std::uint32_t s = 0; s < 256; ++s)
+      for (std::uint32_t d = 0; d < 256; ++d) {
+        const std::uint32_t src = (sa << 24) | (s << 16) | ((255 - s) << 8) | s;
+        const std::uint32_t dst = 0xFF000000u | (d << 16) | (d << 8) | (255 - d);
+        // The formula with plain division, rounded to nearest.
+        const std::uint32_t x = s * sa + d * (255 - sa), y = (255 - s) * sa + d * (255 - sa),
+                            z = s * sa + (255 - d) * (255 - sa);
+        const std::uint32_t want =
+            0xFF000000u | ((2 * x + 255) / 510) << 16 | ((2 * y + 255) / 510) << 8 | (2 * z + 255) / 510;
+        ASSERT_EQ(blend_over_opaque(dst, src), want) << sa << " " << s << " " << d;
+        if (sa != 0 && sa != 255) ASSERT_EQ(blend_pixel(dst, src), want) << sa << " " << s << " " << d;
+      }
+}
+
 TEST(Draw, ProbesInsideOnTheEdgeAndOutside) {
   struct Case {
     std::string name;
