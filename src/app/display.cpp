@@ -18,19 +18,77 @@ gfx::Point to_logical(gfx::Point pos, gfx::Point win) {
                     static_cast<int>(floordiv(std::int64_t(pos.y) * LOGICAL_H, std::int64_t(h)))};
 }
 
-Display::Display() {
+namespace {
+
+// The canvas is ARGB8888 and drawn without blending, so its bytes suit a
+// window whose pixels are 32-bit xRGB as they are: a texture in the window's
+// own format is presented without a per-pixel conversion.
+Uint32 canvas_texture_format(SDL_Window* window) {
+  const Uint32 f = SDL_GetWindowPixelFormat(window);
+  return f == SDL_PIXELFORMAT_RGB888 ? f : SDL_PIXELFORMAT_ARGB8888;
+}
+
+// The renderer SDL would pick, replaced by the software one when it is
+// OpenGL drawn by a software rasteriser. The GL context of an OpenGL
+// renderer is current right after it is created.
+SDL_Renderer* auto_renderer(SDL_Window* window) {
+  SDL_Renderer* r = SDL_CreateRenderer(window, -1, 0);
+  if (!r) return nullptr;
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(r, &info) != 0 || (info.flags & SDL_RENDERER_SOFTWARE) ||
+      std::string_view(info.name).find("opengl") == std::string_view::npos)
+    return r;
+  using GetString = const unsigned char* (*)(unsigned int);
+  constexpr unsigned int kGlRenderer = 0x1F01;
+  auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned char* name = get ? get(kGlRenderer) : nullptr;
+  if (!name || !is_software_gl(reinterpret_cast<const char*>(name))) return r;
+  SDL_DestroyRenderer(r);
+  return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+}
+
+}  // namespace
+
+RendererChoice renderer_choice(std::string_view setting) {
+  if (setting == "software") return RendererChoice::Software;
+  if (setting == "accelerated") return RendererChoice::Accelerated;
+  return RendererChoice::Auto;
+}
+
+bool is_software_gl(std::string_view gl_renderer) {
+  for (std::string_view soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+    if (gl_renderer.find(soft) != std::string_view::npos) return true;
+  return false;
+}
+
+Display::Display(RendererChoice choice) {
   window_ = SDL_CreateWindow(kWindowCaption, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              LOGICAL_W, LOGICAL_H, SDL_WINDOW_RESIZABLE);
   if (!window_) throw std::runtime_error(std::string("cannot open the window: ") + SDL_GetError());
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // nearest neighbour
-  renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  switch (choice) {
+    case RendererChoice::Auto:
+      renderer_ = auto_renderer(window_);
+      break;
+    case RendererChoice::Accelerated:
+      renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+      break;
+    case RendererChoice::Software:
+      break;
+  }
   if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (!renderer_) {
     SDL_DestroyWindow(window_);
     throw std::runtime_error(std::string("cannot create a renderer: ") + SDL_GetError());
   }
-  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                               LOGICAL_W, LOGICAL_H);
+  format_ = canvas_texture_format(window_);
+  texture_ = SDL_CreateTexture(renderer_, format_, SDL_TEXTUREACCESS_STREAMING, LOGICAL_W,
+                               LOGICAL_H);
+  if (!texture_ && format_ != SDL_PIXELFORMAT_ARGB8888) {
+    format_ = SDL_PIXELFORMAT_ARGB8888;
+    texture_ = SDL_CreateTexture(renderer_, format_, SDL_TEXTUREACCESS_STREAMING, LOGICAL_W,
+                                 LOGICAL_H);
+  }
   if (!texture_) {
     SDL_DestroyRenderer(renderer_);
     SDL_DestroyWindow(window_);
@@ -55,8 +113,12 @@ gfx::Point Display::window_size() const {
   return gfx::Point{w, h};
 }
 
+bool Display::hidden() const {
+  return (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
+}
+
 void Display::scale_display(const gfx::Surface& logical) {
-  if (!logical.valid()) return;
+  if (!logical.valid() || hidden()) return;
   int ow = 0, oh = 0;
   SDL_GetRendererOutputSize(renderer_, &ow, &oh);
   if ((ow == LOGICAL_W && oh == LOGICAL_H) || ow <= 0 || oh <= 0) {
@@ -71,8 +133,8 @@ void Display::scale_display(const gfx::Surface& logical) {
     // Stretched to the whole window, no smoothing, aspect ratio not kept.
     if (stretched_w_ != ow || stretched_h_ != oh || !stretched_tex_) {
       if (stretched_tex_) SDL_DestroyTexture(stretched_tex_);
-      stretched_tex_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                         SDL_TEXTUREACCESS_STREAMING, ow, oh);
+      stretched_tex_ =
+          SDL_CreateTexture(renderer_, format_, SDL_TEXTUREACCESS_STREAMING, ow, oh);
       if (stretched_tex_) SDL_SetTextureBlendMode(stretched_tex_, SDL_BLENDMODE_NONE);
       stretched_w_ = ow;
       stretched_h_ = oh;

@@ -5,6 +5,9 @@
 // to the window (exactly at 1040 × 640, otherwise stretched to the whole
 // window without smoothing, aspect ratio not kept) and presents the frame.
 
+#include <cstdint>
+#include <string_view>
+
 #include "gfx/surface.hpp"
 
 struct SDL_Window;
@@ -19,16 +22,28 @@ gfx::Point to_logical(gfx::Point pos, gfx::Point win_size);
 
 inline constexpr const char* kWindowCaption = "Tolvane: La Llama Errante";
 
+// Which renderer draws the window. Auto takes a graphics card's renderer but
+// SDL's software one where the only OpenGL is a software rasteriser, which
+// costs several times more for the same pixels.
+enum class RendererChoice { Auto, Software, Accelerated };
+// From the RENDERER setting's text ("auto", "software", "accelerated").
+RendererChoice renderer_choice(std::string_view setting);
+// True for the GL_RENDERER strings of the software rasterisers.
+bool is_software_gl(std::string_view gl_renderer);
+
 class Display {
  public:
   // Opens the resizable window with its caption; throws std::runtime_error.
-  Display();
+  explicit Display(RendererChoice choice = RendererChoice::Auto);
   ~Display();
   Display(const Display&) = delete;
   Display& operator=(const Display&) = delete;
 
   gfx::Point window_size() const;
+  // Presents the canvas; nothing while the window is minimized or hidden.
   void scale_display(const gfx::Surface& logical);
+  // True while nobody can see the window (minimized or hidden).
+  bool hidden() const;
   // Hides or shows the system cursor.
   void show_system_cursor(bool show);
   SDL_Window* window() const { return window_; }
@@ -37,6 +52,7 @@ class Display {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
+  std::uint32_t format_ = 0;  // of both textures: the window's when it can be
   // For a window of another size: the canvas stretched on the CPU (nearest
   // neighbour) straight into a window-sized texture, which the renderer then
   // copies 1:1 (cheaper than a software renderer's scaled copy, and exactly

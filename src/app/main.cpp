@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
     fonts.font();
     fonts.font_big();
     fonts.font_title();
-    tv::Display display;
+    tv::Display display(tv::renderer_choice(settings.renderer));
     tv::Platform platform(display, std::move(run));
     const tv::Assets assets = tv::load_assets(settings.asset_dir);
     display.show_system_cursor(false);

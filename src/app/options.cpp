@@ -39,6 +39,7 @@ constexpr OptionDef kOptionDefs[] = {
     {"data-dir", Kind::Setting, "DATA_DIR"},
     {"asset-dir", Kind::Setting, "ASSET_DIR"},
     {"ca-file", Kind::Setting, "CA_FILE"},
+    {"renderer", Kind::Setting, "RENDERER"},
     {"offline", Kind::Flag, nullptr},
 };
 
@@ -217,6 +218,10 @@ Settings (option / environment variable / settings-file key):
         a PEM file of one more certificate authority to trust for the
         server's TLS (default empty: the system's authorities). Server
         certificates are always verified.
+  --renderer KIND             TOLVANE_RENDERER              RENDERER
+        auto (default): the graphics card's renderer, or SDL's software one
+        where OpenGL is only a software rasteriser (a virtual machine, a
+        remote desktop); software; accelerated
 
 Each source overrides the one before: built-in defaults, then the settings
 file, then the environment, then the command line.

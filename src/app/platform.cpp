@@ -133,6 +133,7 @@ const FrameInput& Platform::begin_frame() {
     held_back_.clear();
   }
   input_.state = &state_;
+  input_.visible = cfg_.headless || !display_.hidden();
   return input_;
 }
 

@@ -131,7 +131,8 @@ std::string join(const std::vector<std::string>& v, std::string_view sep) {
 const std::vector<std::string>& setting_keys() {
   static const std::vector<std::string> keys = {
       "API_BASE",       "WEB_URL",      "WS_URL",   "LOCAL_ADMIN_ACCOUNT", "LOCAL_ADMIN_PASSWORD",
-      "ADMIN_ACCOUNTS", "GM_CHAR_NAME", "DATA_DIR", "ASSET_DIR",           "CA_FILE"};
+      "ADMIN_ACCOUNTS", "GM_CHAR_NAME", "DATA_DIR", "ASSET_DIR",           "CA_FILE",
+      "RENDERER"};
   return keys;
 }
 
@@ -179,6 +180,11 @@ std::string Settings::set(std::string_view key, std::string_view value,
     // switched off.
     const std::string_view v = trim(value);
     ca_file = v.empty() ? std::string() : resolve_dir(v, base_dir);
+  } else if (key == "RENDERER") {
+    const std::string v = lower_text(trim(value));
+    if (v != "auto" && v != "software" && v != "accelerated")
+      return "RENDERER must be auto, software or accelerated";
+    renderer = v;
   } else {
     return "unknown setting '" + shown(key) + "'";
   }
@@ -200,6 +206,7 @@ std::string Settings::describe() const {
   line("DATA_DIR", data_dir);
   line("ASSET_DIR", asset_dir);
   line("CA_FILE", ca_file);
+  line("RENDERER", renderer);
   return out;
 }
 

@@ -40,6 +40,10 @@ struct Settings {
   std::string data_dir;                     // holds accounts.json
   std::string asset_dir;                    // image base path, ends with '/'
   std::string ca_file;  // PEM file of trusted authorities for https/wss; empty: the system's
+  // How the window is drawn: "auto" (a real GPU's renderer, SDL's software
+  // one when the only OpenGL is a software rasteriser), "software" or
+  // "accelerated".
+  std::string renderer = "auto";
 
   // Built-in defaults for an executable living in `exe_dir`.
   static Settings defaults(const std::string& exe_dir);

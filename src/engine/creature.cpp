@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <deque>
 #include <utility>
+#include <vector>
 
 #include "engine/numbers.hpp"
 #include "engine/player.hpp"
@@ -86,15 +86,19 @@ std::optional<Tile> search_first_step(Tile from, Tile goal, const OccupiedSet& o
     return std::abs(c - from.col) <= radius && std::abs(r - from.row) <= radius;
   };
   constexpr int kUnseen = -1;
-  std::vector<int> pred(static_cast<std::size_t>(side) * side, kUnseen);
-  std::deque<Tile> queue;
+  // Kept between searches (creatures search every few frames): a search
+  // allocates only when it needs a larger grid than any before it.
+  thread_local std::vector<int> pred;
+  thread_local std::vector<Tile> queue;
+  pred.assign(static_cast<std::size_t>(side) * side, kUnseen);
+  queue.clear();
+  std::size_t head = 0;
   pred[index(from.col, from.row)] = index(from.col, from.row);
   queue.push_back(from);
   const bool goal_reachable = inside(goal.col, goal.row);
   bool found = false;
-  while (!queue.empty()) {
-    const Tile cur = queue.front();
-    queue.pop_front();
+  while (head < queue.size()) {
+    const Tile cur = queue[head++];
     if (cur == goal) {
       found = true;
       break;

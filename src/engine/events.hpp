@@ -88,6 +88,9 @@ struct InputState {
 struct FrameInput {
   std::vector<InputEvent> events;
   const InputState* state = nullptr;
+  // False while nobody can see the window (minimized or hidden): the frame's
+  // logic runs as always but nothing is drawn.
+  bool visible = true;
 };
 
 }  // namespace tv

@@ -114,8 +114,8 @@ FrameOutcome Game::frame(const FrameInput& in) {
   if (game_surf.width() != layout().game_width || game_surf.height() != layout().game_height)
     game_surf = gfx::Surface(layout().game_width, layout().game_height);
 
-  // 18. Draw.
-  draw_frame();
+  // 18. Draw (not while the window is out of sight).
+  if (in.visible) draw_frame();
 
   // The state of this frame for the auto-sync.
   if (res.api) {

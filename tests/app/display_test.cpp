@@ -96,6 +96,29 @@ TEST(DisplayWindow, OpensResizableWithCaptionAndPresents) {
   d.scale_display(canvas);
   SDL_SetWindowSize(d.window(), 2080, 1280);
   d.scale_display(canvas);
+  EXPECT_FALSE(d.hidden());
+  SDL_HideWindow(d.window());
+  EXPECT_TRUE(d.hidden());
+  d.scale_display(canvas);  // nothing to present
+}
+
+TEST(DisplayWindow, SoftwareRasterisersAreToldFromGraphicsCards) {
+  const struct {
+    const char* gl_renderer;
+    bool software;
+  } cases[] = {
+      {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+      {"softpipe", true},
+      {"Mesa X11 swrast", true},
+      {"GDI Generic Software Rasterizer", true},
+      {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+      {"NVIDIA GeForce RTX 3060/PCIe/SSE2", false},
+      {"AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0)", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(is_software_gl(c.gl_renderer), c.software) << c.gl_renderer;
+  EXPECT_EQ(renderer_choice("software"), RendererChoice::Software);
+  EXPECT_EQ(renderer_choice("accelerated"), RendererChoice::Accelerated);
+  EXPECT_EQ(renderer_choice("auto"), RendererChoice::Auto);
 }
 
 }  // namespace

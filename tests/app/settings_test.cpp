@@ -98,6 +98,7 @@ TEST_F(SettingsTest, EveryKeyHasAnEnvironmentVariable) {
       {"TOLVANE_DATA_DIR", "/srv/data"},
       {"TOLVANE_ASSET_DIR", "/srv/img"},
       {"TOLVANE_CA_FILE", "/srv/ca.pem"},
+      {"TOLVANE_RENDERER", " Software "},
   };
   Settings s;
   std::string err;
@@ -112,6 +113,7 @@ TEST_F(SettingsTest, EveryKeyHasAnEnvironmentVariable) {
   EXPECT_EQ(s.data_dir, "/srv/data");
   EXPECT_EQ(s.asset_dir, "/srv/img/");
   EXPECT_EQ(s.ca_file, "/srv/ca.pem");
+  EXPECT_EQ(s.renderer, "software");
 }
 
 TEST_F(SettingsTest, FileFormat) {
@@ -218,6 +220,11 @@ TEST_F(SettingsTest, BadEnvironmentOrOptionValueNamesItsSource) {
   src.overrides.emplace_back("ASSET_DIR", "");
   EXPECT_FALSE(load_settings(src, s, err));
   EXPECT_EQ(err, "option --asset-dir: ASSET_DIR must not be empty");
+
+  src = sources();
+  src.overrides.emplace_back("RENDERER", "opengl");
+  EXPECT_FALSE(load_settings(src, s, err));
+  EXPECT_EQ(err, "option --renderer: RENDERER must be auto, software or accelerated");
 }
 
 TEST(Settings, ExecutableDirIsThisProgramsDirectory) {
