@@ -41,13 +41,23 @@ status=0
 
 # --- formatting ---------------------------------------------------------------
 command -v clang-format >/dev/null || { echo "lint: clang-format is not installed (scripts/setup.sh)" >&2; exit 2; }
+# One clang-format run over all files; each violation is reported as
+# FILE:LINE:COL: error: code should be clang-formatted.
+# (A tracked file deleted in the working tree is left out.)
+format_out=$(git ls-files -z '*.cpp' '*.hpp' |
+  while IFS= read -r -d '' f; do [ -f "$f" ] && printf '%s\0' "$f"; done |
+  xargs -0 clang-format --dry-run --Werror 2>&1) &&
+  format_rc=0 || format_rc=$?
 misformatted=0
-while IFS= read -r -d '' file; do
-  if ! clang-format --dry-run --Werror "$file" >/dev/null 2>&1; then
-    echo "lint: $file is not formatted; fix: clang-format -i $file"
-    misformatted=1
-  fi
-done < <(git ls-files -z '*.cpp' '*.hpp')
+while IFS= read -r file; do
+  [ -n "$file" ] || continue
+  echo "lint: $file is not formatted; fix: clang-format -i $file"
+  misformatted=1
+done < <(sed -nE 's/^(.+):[0-9]+:[0-9]+: error: code should be clang-formatted.*/\1/p' <<<"$format_out" | sort -u)
+if [ $format_rc -ne 0 ] && [ $misformatted -eq 0 ]; then
+  printf '%s\n' "$format_out" >&2  # clang-format itself failed
+  misformatted=1
+fi
 [ $misformatted -eq 0 ] || status=1
 
 # --- clang-tidy ---------------------------------------------------------------
@@ -62,8 +72,12 @@ if [ $all -eq 1 ]; then
   changed=$(git ls-files '*.cpp' '*.hpp')
 else
   if [ -z "$base" ]; then
-    # The last commit, or nothing when it is the only one.
-    if git rev-parse -q --verify HEAD~1 >/dev/null; then base=HEAD~1; else base=HEAD; fi
+    # The last commit; when it is the only one, all of it (against the empty tree).
+    if git rev-parse -q --verify HEAD~1 >/dev/null; then
+      base=HEAD~1
+    else
+      base=$(git hash-object -t tree /dev/null)
+    fi
   fi
   # Committed since base, changed in the working tree, and new untracked files.
   changed=$({
