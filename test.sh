@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the test configuration (AddressSanitizer + UndefinedBehaviorSanitizer)
-# and runs the whole suite headless, then builds the tests that start threads
+# and runs the whole suite headless, checks formatting and clang-tidy
+# (scripts/lint.sh), then builds the tests that start threads
 # with ThreadSanitizer and runs them. Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -16,6 +17,9 @@ cmake --build "$BUILD"
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --output-on-failure -j2 --timeout 600
 )
+# Formatting of every C++ file; clang-tidy on the files changed in the working
+# tree and the last commit.
+./scripts/lint.sh "$BUILD"
 
 TSAN_BUILD=build/tsan
 cmake -S . -B "$TSAN_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOLVANE_SANITIZE=thread -DTOLVANE_TESTS=ON >/dev/null

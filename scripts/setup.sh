@@ -7,6 +7,8 @@ set -euo pipefail
 PACKAGES=(
   # toolchain
   g++ cmake ninja-build pkg-config git
+  # formatting and static analysis (scripts/lint.sh)
+  clang-format clang-tidy
   # test and benchmark frameworks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # display, images, text

@@ -8,8 +8,11 @@
 //
 //   tolvane-bot --port 8000 --bots 100 --seconds 30 [--host 127.0.0.1] [--prefix bot]
 
-// Boost 1.74's coroutine header uses std::exchange without including it.
+// Boost 1.74's coroutine header uses std::exchange without including it, so
+// <utility> comes first.
+// clang-format off
 #include <utility>
+// clang-format on
 
 #include <algorithm>
 #include <atomic>

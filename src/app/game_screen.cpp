@@ -16,8 +16,9 @@ std::optional<Record> run_game(AppContext& app, Record char_data, const std::str
   MultiplayerClient mp(mo);
   std::string token = access_token;
   if (token.empty() && app.api) token = app.api->access_token().value_or("");
-  GameResources res{app.fonts, app.assets, app.settings.admin_accounts, app.settings.gm_char_name,
-                    &mp,       token,      app.api};
+  GameResources res{
+      app.fonts, app.assets, app.settings.admin_accounts, app.settings.gm_char_name, &mp,
+      token,     app.api};
   Game game(res, std::move(char_data), account_name);
   app.platform.set_dump_source([&game] { return game.dump().dump(2) + "\n"; });
   std::optional<Record> result;

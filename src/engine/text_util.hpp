@@ -15,5 +15,4 @@ std::string lower_text(std::string_view s);
 // breaks and the other Unicode spaces (no-break, ideographic, ...).
 std::string_view trim_space(std::string_view s);
 
-
 }  // namespace tv

@@ -128,10 +128,11 @@ TEST(BlendPixel, OpaqueTargetShortcutMatchesTheDivisionForEveryValue) {
         // The formula with plain division, rounded to nearest.
         const std::uint32_t x = s * sa + d * (255 - sa), y = (255 - s) * sa + d * (255 - sa),
                             z = s * sa + (255 - d) * (255 - sa);
-        const std::uint32_t want =
-            0xFF000000u | ((2 * x + 255) / 510) << 16 | ((2 * y + 255) / 510) << 8 | (2 * z + 255) / 510;
+        const std::uint32_t want = 0xFF000000u | ((2 * x + 255) / 510) << 16 |
+                                   ((2 * y + 255) / 510) << 8 | (2 * z + 255) / 510;
         ASSERT_EQ(blend_over_opaque(dst, src), want) << sa << " " << s << " " << d;
-        if (sa != 0 && sa != 255) ASSERT_EQ(blend_pixel(dst, src), want) << sa << " " << s << " " << d;
+        if (sa != 0 && sa != 255)
+          ASSERT_EQ(blend_pixel(dst, src), want) << sa << " " << s << " " << d;
       }
 }
 
