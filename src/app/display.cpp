@@ -82,12 +82,12 @@ Display::Display(RendererChoice choice) {
     throw std::runtime_error(std::string("cannot create a renderer: ") + SDL_GetError());
   }
   format_ = canvas_texture_format(window_);
-  texture_ = SDL_CreateTexture(renderer_, format_, SDL_TEXTUREACCESS_STREAMING, LOGICAL_W,
-                               LOGICAL_H);
+  texture_ =
+      SDL_CreateTexture(renderer_, format_, SDL_TEXTUREACCESS_STREAMING, LOGICAL_W, LOGICAL_H);
   if (!texture_ && format_ != SDL_PIXELFORMAT_ARGB8888) {
     format_ = SDL_PIXELFORMAT_ARGB8888;
-    texture_ = SDL_CreateTexture(renderer_, format_, SDL_TEXTUREACCESS_STREAMING, LOGICAL_W,
-                                 LOGICAL_H);
+    texture_ =
+        SDL_CreateTexture(renderer_, format_, SDL_TEXTUREACCESS_STREAMING, LOGICAL_W, LOGICAL_H);
   }
   if (!texture_) {
     SDL_DestroyRenderer(renderer_);
@@ -133,8 +133,7 @@ void Display::scale_display(const gfx::Surface& logical) {
     // Stretched to the whole window, no smoothing, aspect ratio not kept.
     if (stretched_w_ != ow || stretched_h_ != oh || !stretched_tex_) {
       if (stretched_tex_) SDL_DestroyTexture(stretched_tex_);
-      stretched_tex_ =
-          SDL_CreateTexture(renderer_, format_, SDL_TEXTUREACCESS_STREAMING, ow, oh);
+      stretched_tex_ = SDL_CreateTexture(renderer_, format_, SDL_TEXTUREACCESS_STREAMING, ow, oh);
       if (stretched_tex_) SDL_SetTextureBlendMode(stretched_tex_, SDL_BLENDMODE_NONE);
       stretched_w_ = ow;
       stretched_h_ = oh;
