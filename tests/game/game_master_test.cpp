@@ -245,6 +245,23 @@ TEST_F(GameMaster, NightForcedAtNoonBringsTheNightCreaturesUntilTheBlendEnds) {
   EXPECT_EQ(get_game_time().darkness, 0.0);
 }
 
+TEST_F(GameMaster, TheOpenPanelTakesTheWheelAndEscapeAlsoLeaves) {
+  Game& g = start_gm();
+  for (int i = 0; i < 30; ++i) g.chat.add("line " + std::to_string(i), C_WHITE);
+  GMItemPanel& panel = open_panel();
+  const gfx::Point over_chat{300, layout().game_height + 20};
+  step({InputEvent::wheel_event(-1, over_chat), InputEvent::wheel_event(-1, over_chat),
+        InputEvent::wheel_event(1, over_chat), InputEvent::wheel_event(1, over_chat),
+        InputEvent::wheel_event(1, over_chat), InputEvent::wheel_event(-1, over_chat)});
+  EXPECT_EQ(panel.scroll, 1);
+  EXPECT_EQ(g.chat.scroll(), 0);
+  // Switching the mode off leaves the panel open; ESC closes it and leaves.
+  step({key('g')});
+  EXPECT_TRUE(panel.active);
+  EXPECT_EQ(step({key(SDLK_ESCAPE)}), FrameOutcome::Leave);
+  EXPECT_FALSE(panel.active);
+}
+
 TEST_F(GameMaster, DayAndNightAreOnlyChatOutsideTheMode) {
   start(std::nullopt, false, new_character("GM", "M", 0), "admin");
   say("noche");
