@@ -10,7 +10,7 @@ namespace tv {
 
 namespace {
 
-enum class Kind { Flag, Frames, FrameFile, Seed, Time, File, Setting };
+enum class Kind { Flag, Frames, FrameFile, Seed, Time, File, Name, Setting };
 
 struct OptionDef {
   const char* name;  // without the leading "--"
@@ -28,6 +28,7 @@ constexpr OptionDef kOptionDefs[] = {
     {"time", Kind::Time, nullptr},
     {"script", Kind::File, nullptr},
     {"character", Kind::File, nullptr},
+    {"account", Kind::Name, nullptr},
     {"settings", Kind::File, nullptr},
     {"api-base", Kind::Setting, "API_BASE"},
     {"web-url", Kind::Setting, "WEB_URL"},
@@ -152,6 +153,11 @@ std::string parse_options(const std::vector<std::string>& args, Options& out) {
         if (body == "settings") o.settings_file = value;
         break;
       }
+      case Kind::Name: {
+        if (value.empty()) return "option " + opt + " needs a name";
+        o.account = value;
+        break;
+      }
       case Kind::Setting:
         o.settings.emplace_back(def->key, value);
         break;
@@ -190,6 +196,9 @@ Options (each value may also be given as --option=VALUE):
                               without the menu screens.
   --offline                   Skip the menu screens and play a fresh offline
                               character (no server needed).
+  --account NAME              The account name of an offline game (--offline or
+                              --character); it decides, with ADMIN_ACCOUNTS and
+                              GM_CHAR_NAME, whether game-master mode may be used.
   --settings FILE             Read settings from FILE instead of tolvane.conf
                               beside the executable (FILE must exist).
 

@@ -31,6 +31,9 @@ struct Options {
   std::optional<double> time;  // wall clock at start, seconds since the epoch
   std::optional<std::string> script;
   std::optional<std::string> character;
+  // The account name of an offline run (--offline or --character); the
+  // login screen gives it when playing online.
+  std::optional<std::string> account;
   std::optional<std::string> settings_file;
   // Settings given on the command line as (KEY, value), in the given order.
   std::vector<std::pair<std::string, std::string>> settings;

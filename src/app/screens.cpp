@@ -36,8 +36,8 @@ std::optional<Record> read_character(const std::string& path) {
   return rec;
 }
 
-int play_offline(AppContext& app, Record rec) {
-  run_game(app, std::move(rec), "");
+int play_offline(AppContext& app, Record rec, const Options& opts) {
+  run_game(app, std::move(rec), opts.account.value_or(""));
   return 0;
 }
 
@@ -108,9 +108,9 @@ int run_screens(AppContext& app, const Options& opts, std::ostream& out) {
   if (opts.character) {
     auto r = read_character(*opts.character);
     if (!r) return 2;
-    return play_offline(app, std::move(*r));
+    return play_offline(app, std::move(*r), opts);
   }
-  if (opts.offline) return play_offline(app, new_character("Héroe", "M", 0));
+  if (opts.offline) return play_offline(app, new_character("Héroe", "M", 0), opts);
 
   ApiConfig cfg;
   cfg.api_base = app.settings.api_base;

@@ -104,19 +104,31 @@ int BICHITO_DIR_ROW(std::string_view f) {
 
 // ---- Day/night clock ---------------------------------------------------------
 namespace {
-struct Override {
-  double target;
-  double start;
-  double start_darkness;
-  double duration;
-};
-std::optional<Override>& time_override() {
-  static std::optional<Override> o;
+std::optional<ForcedTime>& time_override() {
+  static std::optional<ForcedTime> o;
   return o;
 }
 constexpr double kDuskStart = DAY_DURATION - DAWN_DUSK_LEN;     // 3300
 constexpr double kNightfallEnd = DAY_DURATION + DAWN_DUSK_LEN;  // 3900
 constexpr double kDawnStart = CYCLE_TOTAL - DAWN_DUSK_LEN;      // 6900
+
+// The time now; with `end_override`, a finished blend is removed.
+GameTime game_time(bool end_override) {
+  const double now = wall_time();
+  auto& ov = time_override();
+  if (ov) {
+    const double elapsed = now - ov->start;
+    if (elapsed >= ov->duration) {
+      const double target = ov->target;
+      if (end_override) ov.reset();
+      return {0.0, target > 0.5, target};
+    }
+    const double f =
+        ov->start_darkness + (ov->target - ov->start_darkness) * elapsed / ov->duration;
+    return {0.0, f > 0.5, std::clamp(f, 0.0, 1.0)};
+  }
+  return game_time_at(floormod(now, static_cast<double>(CYCLE_TOTAL)));
+}
 }  // namespace
 
 GameTime game_time_at(double t) {
@@ -127,22 +139,8 @@ GameTime game_time_at(double t) {
   return {t, true, 1.0 - (t - kDawnStart) / DAWN_DUSK_LEN};
 }
 
-GameTime get_game_time() {
-  const double now = wall_time();
-  auto& ov = time_override();
-  if (ov) {
-    const double elapsed = now - ov->start;
-    if (elapsed >= ov->duration) {
-      const double target = ov->target;
-      ov.reset();
-      return {0.0, target > 0.5, target};
-    }
-    const double f =
-        ov->start_darkness + (ov->target - ov->start_darkness) * elapsed / ov->duration;
-    return {0.0, f > 0.5, std::clamp(f, 0.0, 1.0)};
-  }
-  return game_time_at(floormod(now, static_cast<double>(CYCLE_TOTAL)));
-}
+GameTime get_game_time() { return game_time(true); }
+GameTime peek_game_time() { return game_time(false); }
 
 std::string get_time_label() {
   const double t = floormod(wall_time(), static_cast<double>(CYCLE_TOTAL));
@@ -157,10 +155,11 @@ std::string get_time_label() {
 
 void gm_force_time(double target) {
   const double current = get_game_time().darkness;
-  time_override() = Override{target, wall_time(), current, 10.0};
+  time_override() = ForcedTime{target, wall_time(), current, 10.0};
 }
 
 void clear_time_override() { time_override().reset(); }
 bool time_override_active() { return time_override().has_value(); }
+std::optional<ForcedTime> forced_time() { return time_override(); }
 
 }  // namespace tv

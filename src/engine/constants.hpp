@@ -162,6 +162,8 @@ inline constexpr Color C_NOMANA{80, 120, 255};
 inline constexpr Color C_MENU_BG{6, 5, 10};
 inline constexpr Color C_CARD{20, 18, 30};
 inline constexpr Color C_CARD_HL{35, 30, 50};
+// The chat lines of game-master actions and the game master's name.
+inline constexpr Color GM_GOLD{255, 215, 0};
 
 // ---- Day/night clock ---------------------------------------------------------
 struct GameTime {
@@ -169,8 +171,11 @@ struct GameTime {
   bool is_night = false;
   double darkness = 0.0;  // 0.0 full day … 1.0 full night
 };
-// Reads the wall clock (tv::wall_time) and the game-master override.
+// Reads the wall clock (tv::wall_time) and the game-master override; the
+// first call at or after the end of a blend removes the override.
 GameTime get_game_time();
+// The same without removing a finished override (for reports).
+GameTime peek_game_time();
 // Darkness of a cycle time t in [0, 7200), without any override.
 GameTime game_time_at(double t);
 // "HH:MM" of the in-game clock; always follows the wall clock.
@@ -180,5 +185,13 @@ void gm_force_time(double target);
 // Drops any running override (for tests).
 void clear_time_override();
 bool time_override_active();
+// The game master's running blend of the darkness.
+struct ForcedTime {
+  double target;          // 0.0 day, 1.0 night
+  double start;           // wall-clock seconds
+  double start_darkness;  // the darkness when it began
+  double duration;        // seconds
+};
+std::optional<ForcedTime> forced_time();
 
 }  // namespace tv

@@ -11,7 +11,6 @@
 namespace tv {
 
 namespace {
-constexpr Color kGmGold{255, 215, 0};
 constexpr Color kBlack{0, 0, 0};
 constexpr int kBarW = TILE_SIZE + 8;  // 40
 }  // namespace
@@ -76,7 +75,7 @@ void Player::draw(gfx::Surface& surface, int cam_x, int cam_y, gfx::Font* font,
   const int cx = sx + TILE_SIZE / 2;
   if (char_name && !char_name->empty()) {
     const std::string label = gm ? "GM " + std::string(*char_name) : std::string(*char_name);
-    draw_label(surface, *font, label, gm ? kGmGold : C_WHITE, cx, sy - 44);
+    draw_label(surface, *font, label, gm ? GM_GOLD : C_WHITE, cx, sy - 44);
   }
   draw_bar(surface, gfx::Rect{cx - kBarW / 2, sy - 32, kBarW, 4}, C_HP, hp, max_hp, kBlack);
   draw_bar(surface, gfx::Rect{cx - kBarW / 2, sy - 27, kBarW, 3}, C_MANA, mana, max_mana, kBlack);

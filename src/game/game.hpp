@@ -183,6 +183,13 @@ class Game {
   void cast_spell(std::string_view name);
   // A click on the minimap's map: walk there (teleport in game-master mode).
   void minimap_walk(gfx::Point p);
+  // Game-master mode. The monster kinds the panel lists.
+  static const std::vector<MonsterEntry>& gm_monsters();
+  // `qty` fresh copies of `tmpl`, one unit each, on the player's tile.
+  void gm_make_items(const Item& tmpl, int qty);
+  // Places a monster of the chosen kind on `t` (a walkable map tile).
+  void gm_place_monster(const MonsterEntry& kind, Tile t);
+  nlohmann::json gm_json() const;
   // Every creature, in the order rats, orcs, night creatures, cows (rebuilt
   // on each call into storage kept between frames).
   std::span<Creature* const> creature_list();

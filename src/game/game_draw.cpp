@@ -99,6 +99,7 @@ void Game::draw_hud_over_bags() {
   windows.shop.draw(logical, mouse);
   if (windows.sell.active) windows.sell.refresh(inventory);
   windows.sell.draw(logical, mouse);
+  windows.gm_item_panel.draw(logical, mouse);
 }
 
 void Game::draw_death_overlay() {

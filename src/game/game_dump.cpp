@@ -102,6 +102,7 @@ nlohmann::json Game::dump() const {
   d["windows"].update(hud["windows"]);
   d["shop"] = hud["shop"];
   d["hotkeys"] = hud["hotkeys"];
+  d["gm"] = gm_json();
   add_item_state(d);
   return d;
 }

@@ -75,6 +75,20 @@ StepResult InputChain::sell_click(Game& g, const InputEvent& e, const InputState
   return StepResult::Claimed;
 }
 
+// Every event goes to the open game-master panel. Items it asks for are made
+// at once; the Enter that asked for them and every left press stay with the
+// panel, so they neither open the chat line nor act on the world under it.
+StepResult InputChain::gm_panel(Game& g, const InputEvent& e, const InputState&) {
+  GMItemPanel& panel = g.windows.gm_item_panel;
+  if (!panel.active) return StepResult::Pass;
+  const GMPanelResult r = panel.handle_event(e, e.pos);
+  if (r.kind == GMPanelResult::Kind::Items && r.item) {
+    g.gm_make_items(*r.item, r.qty);
+    return StepResult::Claimed;
+  }
+  return is_press(e, kButtonLeft) ? StepResult::Claimed : StepResult::Pass;
+}
+
 StepResult InputChain::escape_closes(Game& g, const InputEvent& e, const InputState&) {
   if (e.type != EventType::KeyDown || e.key != SDLK_ESCAPE) return StepResult::Pass;
   Windows& w = g.windows;
@@ -96,6 +110,7 @@ StepResult InputChain::modal_claims(Game& g, const InputEvent&, const InputState
 StepResult InputChain::wheel(Game& g, const InputEvent& e, const InputState&) {
   if (e.type != EventType::Wheel) return StepResult::Pass;
   Windows& w = g.windows;
+  if (w.gm_item_panel.active) return StepResult::Pass;  // it scrolled itself
   if (w.shop.active)
     w.shop.handle_scroll(e);
   else if (w.sell.active)
@@ -181,8 +196,9 @@ StepResult InputChain::keys(Game& g, const InputEvent& e, const InputState&) {
   if (e.key == SDLK_m) w.minimap.visible = !w.minimap.visible;
   if (e.key == SDLK_g && g.is_admin) {
     g.gm_mode = !g.gm_mode;
-    g.chat.add(g.gm_mode ? "Game Master: ON" : "Game Master: OFF", Color(255, 215, 0));
+    g.chat.add(g.gm_mode ? "Game Master: ON" : "Game Master: OFF", GM_GOLD);
   }
+  if (e.key == SDLK_i && g.gm_mode) w.gm_item_panel.toggle(g.item_reg, Game::gm_monsters());
   if (!w.sheet.visible) {
     const std::string_view spell = g.hotkeys.get_spell(e.key);
     if (!spell.empty()) g.cast_spell(spell);
@@ -223,12 +239,13 @@ StepResult InputChain::right_click(Game& g, const InputEvent& e, const InputStat
 }
 
 // The chain, in order.
-const std::array<InputChain::Step, 20>& InputChain::steps() {
-  static const std::array<Step, 20> chain = {
-      &window_close,  &revive,         &dialog_click, &shop_click,    &sell_click,
-      &escape_closes, &wheel,          &modal_claims, &border_press,  &border_release,
-      &border_motion, &minimap_motion, &drag_motion,  &hotkey_window, &keys,
-      &chat_box,      &drag_release,   &inspect,      &left_click,    &right_click,
+const std::array<InputChain::Step, 21>& InputChain::steps() {
+  static const std::array<Step, 21> chain = {
+      &window_close,   &revive,        &dialog_click,   &shop_click,   &sell_click,
+      &gm_panel,       &escape_closes, &wheel,          &modal_claims, &border_press,
+      &border_release, &border_motion, &minimap_motion, &drag_motion,  &hotkey_window,
+      &keys,           &chat_box,      &drag_release,   &inspect,      &left_click,
+      &right_click,
   };
   return chain;
 }
@@ -266,10 +283,10 @@ void Game::run_chat_command(const std::string& line) {
     chat.add("No hay nadie cerca para hablar.", Color(130, 130, 130));
   } else if (cmd == "dia" && gm_mode) {
     gm_force_time(0.0);
-    chat.add("GM: Transición a DÍA...", Color(255, 215, 0));
+    chat.add("GM: Transición a DÍA...", GM_GOLD);
   } else if (cmd == "noche" && gm_mode) {
     gm_force_time(1.0);
-    chat.add("GM: Transición a NOCHE...", Color(255, 215, 0));
+    chat.add("GM: Transición a NOCHE...", GM_GOLD);
   }
 }
 
@@ -284,7 +301,7 @@ void Game::minimap_walk(gfx::Point p) {
     player.sync_visual();
     auto_walk_path.clear();
     chat.add("GM: Teletransporte a (" + format_int(t.col) + "," + format_int(t.row) + ")",
-             Color(255, 215, 0));
+             GM_GOLD);
     return;
   }
   auto_walk_path = bfs_path(player.col, player.row, t.col, t.row, occupied, 200);
@@ -340,6 +357,11 @@ void Game::right_click(gfx::Point p) {
   }
   if (!in_game_view(p)) return;
   const Tile t = *clicked_tile(p);
+  if (gm_mode && windows.gm_item_panel.spawn_monster && in_map(t.col, t.row) &&
+      !is_solid_class(world_map()[t.row][t.col])) {
+    gm_place_monster(*windows.gm_item_panel.spawn_monster, t);
+    return;
+  }
   for (const auto& r : rats)
     if (r->alive && r->col == t.col && r->row == t.row) {
       show_tooltip("Rata\nHP: " + format_int(r->hp) + "/" + format_int(r->HP_MAX()));

@@ -14,13 +14,14 @@ enum class StepResult { Pass, Claimed, Leave, Quit };
 
 struct InputChain {
   using Step = StepResult (*)(Game&, const InputEvent&, const InputState&);
-  static const std::array<Step, 20>& steps();
+  static const std::array<Step, 21>& steps();
 
   static StepResult window_close(Game& g, const InputEvent& e, const InputState& st);
   static StepResult revive(Game& g, const InputEvent& e, const InputState& st);
   static StepResult dialog_click(Game& g, const InputEvent& e, const InputState& st);
   static StepResult shop_click(Game& g, const InputEvent& e, const InputState& st);
   static StepResult sell_click(Game& g, const InputEvent& e, const InputState& st);
+  static StepResult gm_panel(Game& g, const InputEvent& e, const InputState& st);
   static StepResult minimap_motion(Game& g, const InputEvent& e, const InputState& st);
   static StepResult hotkey_window(Game& g, const InputEvent& e, const InputState& st);
   static StepResult escape_closes(Game& g, const InputEvent& e, const InputState& st);

@@ -277,6 +277,7 @@ nlohmann::json Game::windows_json() const {
           {"inventory_minimized", panel.inv_minimized},
           {"chat_input", chat.active()},
           {"dialog", windows.dialog.active},
+          {"gm_panel", windows.gm_item_panel.active},
           {"tooltip", tooltip.has_value()},
           {"dragging", drag.active()}};
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The windows of one game, kept together: the merchant's dialog, buy and
 // sell windows, the hotkey window with its bar, the enemy list, the
-// character sheet and the floating minimap.
+// character sheet, the floating minimap and the game master's panel.
 
 #include "engine/hotkeys.hpp"
 #include "engine/items.hpp"
@@ -10,6 +10,7 @@
 #include "ui/dialog_window.hpp"
 #include "ui/enemy_panel.hpp"
 #include "ui/floating_minimap.hpp"
+#include "ui/gm_panel.hpp"
 #include "ui/hotkey_menu.hpp"
 #include "ui/sell_window.hpp"
 #include "ui/shop_window.hpp"
@@ -26,7 +27,8 @@ struct Windows {
         hotkey_menu(fonts.font(), hotkeys),
         enemy_panel(fonts.font()),
         sheet(fonts.font(), fonts.font_big()),
-        minimap(fonts.font()) {}
+        minimap(fonts.font()),
+        gm_item_panel(fonts.font(), fonts.font_big()) {}
 
   // The merchant's windows are modal: while one is open it takes the mouse.
   bool trade_open() const { return dialog.active || shop.active || sell.active; }
@@ -38,6 +40,7 @@ struct Windows {
   EnemyPanel enemy_panel;
   CharacterSheet sheet;
   FloatingMinimap minimap;
+  GMItemPanel gm_item_panel;
 };
 
 }  // namespace tv

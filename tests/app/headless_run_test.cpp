@@ -14,7 +14,9 @@
 #include "game/merchant.hpp"
 #include "gfx/image.hpp"
 #include "support/game_fixture.hpp"
+#include "engine/item_catalogue.hpp"
 #include "ui/dialog_window.hpp"
+#include "ui/gm_panel.hpp"
 #include "ui/hotkey_menu.hpp"
 #include "ui/trade_window.hpp"
 
@@ -303,6 +305,138 @@ TEST_F(HeadlessRun, TradesWithAldricThenCastsFromAHotkey) {
   const gfx::Surface png = gfx::load_image((dir_ / "shop.png").string());
   ASSERT_TRUE(png.valid());
   EXPECT_EQ(png.get_at(TradeWindow::OX + 1, TradeWindow::OY + 100), C_BORDER);
+}
+
+TEST_F(HeadlessRun, GameMasterMakesItemsAndAnOrcTeleportsAndCallsTheNight) {
+  init_world(std::string(TOLVANE_SOURCE_DIR) + "/assets/");
+  const Tile start = testing::open_tile(20, 20);
+  // A walkable tile in the minimap's reach for the teleport.
+  std::optional<Tile> dest;
+  for (int d = 12; d < 40 && !dest; ++d)
+    if (!is_solid_class(world_map()[start.row + d / 2][start.col + d]))
+      dest = Tile{start.col + d, start.row + d / 2};
+  ASSERT_TRUE(dest);
+  write("char.json", nlohmann::json{{"name", "Gema"}, {"col", start.col}, {"row", start.row}}.dump());
+  // Where the panel's rows are: the catalogue's order.
+  gfx::Fonts fonts(*gfx::find_monospace());
+  const std::vector<std::string> names =
+      build_item_catalogue(fonts.font(), gfx::Surface(48, 48)).names();
+  const int potion = static_cast<int>(std::find(names.begin(), names.end(), "Poción HP") -
+                                      names.begin());
+  ASSERT_LT(potion, GMItemPanel::ROWS);
+  // The player's tile centre is at canvas (430, 255) at the start layout;
+  // the minimap's centre at (115, 115) stands for the player's tile.
+  const Tile orc_tile{start.col + 2, start.row + 1};
+  const gfx::Point on_orc_tile{430 + 64, 255 + 32};
+  const gfx::Point on_minimap{115 + dest->col - start.col, 115 + dest->row - start.row};
+  using J = nlohmann::json;
+  auto mouse = [](int frame, const char* type, gfx::Point p, const char* button = "left") {
+    return J{{"frame", frame}, {"type", type}, {"button", button}, {"x", p.x}, {"y", p.y}};
+  };
+  auto key = [](int frame, const char* name) {
+    return J{{"frame", frame}, {"type", "key_down"}, {"key", name}};
+  };
+  const J events = J::array({
+      key(5, "G"),
+      key(8, "I"),
+      mouse(10, "mouse_down", GMItemPanel::row_rect(potion).center()),
+      mouse(10, "mouse_up", GMItemPanel::row_rect(potion).center()),
+      key(12, "Backspace"),
+      {{"frame", 13}, {"type", "text"}, {"text", "3"}},
+      key(14, "Return"),
+      mouse(16, "mouse_down", GMItemPanel::MONSTERS_TAB.center()),
+      mouse(16, "mouse_up", GMItemPanel::MONSTERS_TAB.center()),
+      mouse(18, "mouse_down", GMItemPanel::row_rect(1).center()),
+      mouse(18, "mouse_up", GMItemPanel::row_rect(1).center()),
+      key(20, "I"),
+      mouse(22, "mouse_down", on_orc_tile, "right"),
+      mouse(22, "mouse_up", on_orc_tile, "right"),
+      mouse(25, "mouse_down", on_minimap),
+      mouse(26, "mouse_up", on_minimap),
+      key(30, "Return"),
+      {{"frame", 31}, {"type", "text"}, {"text", "noche"}},
+      key(32, "Return"),
+  });
+  write("script.json", J{{"events", events}}.dump());
+  std::string args = "--frames 400 --time 1700008200 --account Admin --character " +
+                     (dir_ / "char.json").string() + " --script " +
+                     (dir_ / "script.json").string() + " --screenshot 15:" +
+                     (dir_ / "panel.png").string();
+  const int dumps[] = {4, 6, 15, 19, 23, 27, 34, 395};
+  for (int f : dumps)
+    args += " --dump " + std::to_string(f) + ":" + (dir_ / (std::to_string(f) + ".json")).string();
+  ::setenv("TOLVANE_ADMIN_ACCOUNTS", "root,admin", 1);
+  ::setenv("TOLVANE_GM_CHAR_NAME", "gema", 1);
+  const int rc = run(args);
+  ::unsetenv("TOLVANE_ADMIN_ACCOUNTS");
+  ::unsetenv("TOLVANE_GM_CHAR_NAME");
+  ASSERT_EQ(rc, 0) << std::ifstream(dir_ / "out.txt").rdbuf();
+  auto state = [&](int f) {
+    std::ifstream in(dir_ / (std::to_string(f) + ".json"));
+    return J::parse(in);
+  };
+  auto last_line = [](const J& s) { return s["chat"]["lines"].back()["text"].get<std::string>(); };
+  auto ends = [](const std::string& s, const std::string& tail) { return s.ends_with(tail); };
+
+  EXPECT_TRUE(state(4)["gm"]["is_admin"]);
+  EXPECT_FALSE(state(4)["gm"]["gm_mode"]);
+  const J on = state(6);
+  EXPECT_TRUE(on["gm"]["gm_mode"]);
+  EXPECT_TRUE(ends(last_line(on), "Game Master: ON"));
+  // Three potions of one unit each on the player's tile; the panel stays.
+  const J made = state(15);
+  EXPECT_TRUE(made["gm"]["panel_open"]);
+  EXPECT_EQ(made["gm"]["panel_tab"], "items");
+  EXPECT_EQ(made["gm"]["panel_selected"], "Poción HP");
+  EXPECT_EQ(made["gm"]["panel_qty"], "3");
+  ASSERT_EQ(made["floor_items"].size(), 3u);
+  for (const J& f : made["floor_items"]) {
+    EXPECT_EQ(f["col"], start.col);
+    EXPECT_EQ(f["row"], start.row);
+    EXPECT_EQ(f["item"]["name"], "Poción HP");
+    EXPECT_EQ(f["item"]["qty"], 1);
+  }
+  EXPECT_TRUE(ends(last_line(made), "GM: Generados 3x Poción HP en el piso."));
+  EXPECT_FALSE(made["chat"]["active"]);
+  // The orc chosen, then placed with the panel closed.
+  const J chosen = state(19);
+  EXPECT_EQ(chosen["gm"]["panel_tab"], "monsters");
+  EXPECT_EQ(chosen["gm"]["spawn_monster"], J::array({"Orco", "orc"}));
+  const J placed = state(23);
+  EXPECT_FALSE(placed["gm"]["panel_open"]);
+  EXPECT_EQ(placed["gm"]["spawn_monster"], J::array({"Orco", "orc"}));
+  int orcs_there = 0;
+  for (const J& c : placed["creatures"])
+    orcs_there += c["kind"] == "orc" && c["col"] == orc_tile.col && c["row"] == orc_tile.row;
+  EXPECT_EQ(orcs_there, 1);
+  EXPECT_TRUE(ends(last_line(placed), "GM: Spawneado Orco en (" + std::to_string(orc_tile.col) +
+                                          "," + std::to_string(orc_tile.row) + ")"));
+  // Teleported by the minimap.
+  const J moved = state(27);
+  EXPECT_EQ(moved["player"]["col"], dest->col);
+  EXPECT_EQ(moved["player"]["row"], dest->row);
+  EXPECT_TRUE(ends(last_line(moved), "GM: Teletransporte a (" + std::to_string(dest->col) + "," +
+                                         std::to_string(dest->row) + ")"));
+  // "noche": the blend runs from day toward night.
+  const J called = state(34);
+  EXPECT_TRUE(ends(last_line(called), "GM: Transición a NOCHE..."));
+  ASSERT_FALSE(called["gm"]["forced_time"].is_null());
+  EXPECT_EQ(called["gm"]["forced_time"]["target"], 1.0);
+  EXPECT_FALSE(called["gm"]["is_night"]);
+  // Six seconds later it counts as night.
+  const J night = state(395);
+  EXPECT_TRUE(night["gm"]["is_night"]);
+  EXPECT_GT(night["gm"]["darkness"].get<double>(), 0.5);
+  const Assets assets = load_assets(std::string(TOLVANE_SOURCE_DIR) + "/assets/");
+  if (assets.bichito_frames) {
+    int night_creatures = 0;
+    for (const J& c : night["creatures"]) night_creatures += c["kind"] == "bichito";
+    EXPECT_EQ(night_creatures, 2);
+  }
+  // The screenshot shows the panel: its gold frame.
+  const gfx::Surface png = gfx::load_image((dir_ / "panel.png").string());
+  ASSERT_TRUE(png.valid());
+  EXPECT_EQ(png.get_at(GMItemPanel::OX, GMItemPanel::OY + 100), Color(180, 150, 30));
 }
 
 }  // namespace

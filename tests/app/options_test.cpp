@@ -45,6 +45,8 @@ TEST(Options, ParsesEveryOptionInBothForms) {
                      "--ca-file",
                      "ca.pem",
                      "--offline",
+                     "--account",
+                     "Admin",
                      "--gm-char-name=later"};
   ASSERT_EQ(parse_options(args, o), "");
   EXPECT_FALSE(o.help);
@@ -70,6 +72,7 @@ TEST(Options, ParsesEveryOptionInBothForms) {
                                          {"CA_FILE", "ca.pem"},
                                          {"GM_CHAR_NAME", "later"}}));
   EXPECT_TRUE(o.offline);
+  EXPECT_EQ(o.account, "Admin");
 
   ASSERT_EQ(parse_options(Args{"--help"}, o), "");
   EXPECT_TRUE(o.help);
@@ -102,6 +105,7 @@ TEST(Options, BadArgumentsGiveOneLineNamingTheOption) {
       {{"--time", "inf"}, "option --time needs a number of seconds"},
       {{"--headless=yes"}, "option --headless takes no value"},
       {{"--character="}, "option --character needs a file name"},
+      {{"--account="}, "option --account needs a name"},
       {{"--api-base"}, "option --api-base needs a value"},
   };
   for (const Case& c : cases) {
@@ -116,7 +120,8 @@ TEST(Options, HelpListsEveryOptionVariableAndTheSettingsFile) {
   const std::string help = help_text();
   for (const char* opt :
        {"--help", "--headless", "--frames N", "--screenshot FRAME:PATH", "--dump FRAME:PATH",
-        "--seed N", "--time EPOCH_SECONDS", "--script FILE", "--character FILE", "--settings FILE"})
+        "--seed N", "--time EPOCH_SECONDS", "--script FILE", "--character FILE", "--settings FILE",
+        "--account NAME"})
     EXPECT_NE(help.find(opt), std::string::npos) << opt;
   for (const std::string& key : setting_keys()) {
     EXPECT_NE(help.find(setting_env_name(key)), std::string::npos) << key;

@@ -66,15 +66,16 @@ class GameFixture : public ::testing::Test {
   }
 
   // Starts a game for a record (a fresh character on `where` by default),
-  // with no creatures unless `keep_creatures`.
+  // with no creatures unless `keep_creatures`, played by `account`. The
+  // administrator accounts are {"admin"} and the game master's name "gm".
   Game& start(std::optional<Tile> where = std::nullopt, bool keep_creatures = false,
-              Record rec = nullptr) {
+              Record rec = nullptr, const std::string& account = "player") {
     if (rec.is_null()) rec = new_character("Tester", "M", 0);
     const Tile t = where.value_or(open_tile());
     rec["col"] = t.col;
     rec["row"] = t.row;
     GameResources res{*fonts_, *assets_, {"admin"}, "gm"};
-    game_ = std::make_unique<Game>(res, rec, "player");
+    game_ = std::make_unique<Game>(res, rec, account);
     if (!keep_creatures) {
       for (auto* list : {&game_->rats}) list->clear();
       game_->orcs.clear();
