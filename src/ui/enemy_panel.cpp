@@ -55,7 +55,23 @@ void EnemyPanel::draw(gfx::Surface& canvas, std::span<Creature* const> creatures
     selected = nullptr;
   const int n = static_cast<int>(listed_.size());
   const gfx::Rect box{PX, PY, PW, height(n)};
-  gfx::draw_rect(canvas, Color(10, 8, 18, 220), box, 0, 0, gfx::Paint::Blend);
+  // The translucent background, except where a row's opaque fill (below
+  // its rounded corners) will cover it anyway: the same pixels for less
+  // blending.
+  const Color bg(10, 8, 18, 220);
+  auto band = [&](int x0, int x1, int y0, int y1) {
+    if (x1 > x0 && y1 > y0)
+      gfx::draw_rect(canvas, bg, {x0, y0, x1 - x0, y1 - y0}, 0, 0, gfx::Paint::Blend);
+  };
+  int band_top = box.y;
+  for (int i = 0; i < n; ++i) {
+    const int top = ROW_Y + ROW_H * i + ROW_RADIUS, bottom = top + ROW_RECT_H - 2 * ROW_RADIUS;
+    band(box.x, box.x + box.w, band_top, top);
+    band(box.x, ROW_X, top, bottom);
+    band(ROW_X + ROW_W, box.x + box.w, top, bottom);
+    band_top = bottom;
+  }
+  band(box.x, box.x + box.w, band_top, box.y + box.h);
   gfx::draw_rect(canvas, C_BORDER, box, 1, 4);
   gfx::draw_text(canvas, *font, "── Enemigos [Tab] ──", C_YELLOW, {56, 13});
   _row_rects.clear();
@@ -75,12 +91,12 @@ void EnemyPanel::draw(gfx::Surface& canvas, std::span<Creature* const> creatures
       format_into(t.hp_text, "{}/{}", c.hp, c.HP_MAX());
       format_into(t.info, "ATK:{}  VEL:{}t  Tipo:{}", c.ATK_DMG(), c.MOVE_DELAY(), c.enemy_name());
     }
-    const int ey = 30 + ROW_H * i;
-    const gfx::Rect r{52, ey, 240, 52};
+    const int ey = ROW_Y + ROW_H * i;
+    const gfx::Rect r{ROW_X, ey, ROW_W, ROW_RECT_H};
     _row_rects.push_back(r);
     const bool sel = selected == &c;
-    gfx::draw_rect(canvas, sel ? Color(55, 15, 15) : Color(30, 10, 10), r, 0, 3);
-    if (sel) gfx::draw_rect(canvas, Color(200, 50, 50), r, 1, 3);
+    gfx::draw_rect(canvas, sel ? Color(55, 15, 15) : Color(30, 10, 10), r, 0, ROW_RADIUS);
+    if (sel) gfx::draw_rect(canvas, Color(200, 50, 50), r, 1, ROW_RADIUS);
     int tx = 56;
     if (const gfx::Surface* spr = c.panel_spr()) {
       gfx::blit(canvas, picture(*spr), {56, ey + 8});

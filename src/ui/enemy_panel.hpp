@@ -21,6 +21,8 @@ class EnemyPanel {
  public:
   static constexpr int PW = 248;
   static constexpr int ROW_H = 54;
+  // Each creature's row: an opaque rounded rectangle.
+  static constexpr int ROW_X = 52, ROW_Y = 30, ROW_W = 240, ROW_RECT_H = 52, ROW_RADIUS = 3;
   static constexpr int PX = 48;  // LEFT_BORDER_W + 8
   static constexpr int PY = 8;
 
