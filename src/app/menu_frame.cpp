@@ -31,8 +31,9 @@ bool MenuLoop::present(const Draw& draw) {
   const gfx::Point m = mouse();
   draw(canvas_, m);
   if (app_.assets.cursor_img) gfx::blit(canvas_, *app_.assets.cursor_img, m);
-  app_.platform.set_dump_source(
-      [name = screen_] { return nlohmann::json{{"screen", name}}.dump(2) + "\n"; });
+  app_.platform.set_dump_source([name = screen_] {
+    return nlohmann::json{{"screen", name}}.dump(2) + "\n";
+  });
   return app_.platform.end_frame(canvas_);
 }
 

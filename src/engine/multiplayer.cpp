@@ -424,7 +424,6 @@ bool MultiplayerClient::thread_running() const {
 
 std::size_t MultiplayerClient::attempts_ended() const { return core_->attempts_ended; }
 
-
 void MultiplayerClient::send(json msg) {
   if (!state_->connected) return;
   std::shared_ptr<Connection> conn;

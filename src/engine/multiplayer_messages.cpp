@@ -20,6 +20,8 @@
 //   item_drop, item_pickup, corpse_looted → floor items and corpses; event
 //   remote_attack, item_received, loot_received, player_attack → event only
 // Anything else is ignored.
+#include "engine/multiplayer_messages.hpp"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -27,7 +29,6 @@
 
 #include "common/json_reader.hpp"
 #include "engine/multiplayer.hpp"
-#include "engine/multiplayer_messages.hpp"
 
 namespace tv {
 

@@ -249,7 +249,6 @@ class ServerTest : public ::testing::Test, protected LoopbackServer {
     if (world_state && w) *world_state = *w;
     return ws;
   }
-
 };
 
 }  // namespace tv::server::testing

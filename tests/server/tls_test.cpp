@@ -102,14 +102,13 @@ class Tls : public ::testing::Test, protected LoopbackServer {
            ("tolvane_tls_test_" + std::to_string(rd()) + std::to_string(rd()));
     std::filesystem::create_directories(pki_);
     const Identity ca = authority("Tolvane Test CA", 1);
-    const Identity server =
-        issue("127.0.0.1", 2,
-              {{NID_basic_constraints, "critical,CA:FALSE"},
-               {NID_key_usage, "critical,digitalSignature"},
-               {NID_ext_key_usage, "serverAuth"},
-               {NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost"},
-               {NID_authority_key_identifier, "keyid"}},
-              &ca);
+    const Identity server = issue("127.0.0.1", 2,
+                                  {{NID_basic_constraints, "critical,CA:FALSE"},
+                                   {NID_key_usage, "critical,digitalSignature"},
+                                   {NID_ext_key_usage, "serverAuth"},
+                                   {NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost"},
+                                   {NID_authority_key_identifier, "keyid"}},
+                                  &ca);
     write_cert(pki_ / "ca.pem", ca);
     write_cert(pki_ / "server.pem", server);
     write_key(pki_ / "server.key", server);

@@ -117,8 +117,7 @@ class TwoClients : public tv::testing::GameFixture, protected LoopbackServer {
     o.reconnect_delay = 100ms;
     s.mp = std::make_unique<MultiplayerClient>(o);
     ASSERT_TRUE(s.api->access_token());
-    GameResources res{*fonts_, *assets_, {}, "", s.mp.get(), *s.api->access_token(),
-                      s.api.get()};
+    GameResources res{*fonts_, *assets_, {}, "", s.mp.get(), *s.api->access_token(), s.api.get()};
     s.game = std::make_unique<Game>(res, rec, s.user);
   }
 
@@ -155,7 +154,8 @@ class TwoClients : public tv::testing::GameFixture, protected LoopbackServer {
     ASSERT_EQ(host.game->_mp_monster_timer, 0);  // it went out this frame
     ASSERT_FALSE(living(sent).empty());
     EXPECT_TRUE(run_until({&guest}, [&] { return mirrored_records(*guest.mp) == living(sent); }))
-        << mirrored_records(*guest.mp).dump() << "\n" << living(sent).dump();
+        << mirrored_records(*guest.mp).dump() << "\n"
+        << living(sent).dump();
   }
 
   // Holds a movement key towards a free neighbour until the player stands
@@ -200,9 +200,8 @@ TEST_F(TwoClients, HostMirrorsWalksTalksAndHandsOver) {
   // Ana is alone: she hosts the world and runs her creatures.
   const Tile ana_tile = open_tile();
   enter(ana, ana_tile);
-  ASSERT_TRUE(run_until({&ana}, [&] {
-    return ana.mp->connected() && says(*ana.game, "Sos el host del mundo.");
-  }));
+  ASSERT_TRUE(run_until(
+      {&ana}, [&] { return ana.mp->connected() && says(*ana.game, "Sos el host del mundo."); }));
   ASSERT_FALSE(ana.game->numbered_creatures().empty());
 
   // Beto joins as a guest.
@@ -220,7 +219,7 @@ TEST_F(TwoClients, HostMirrorsWalksTalksAndHandsOver) {
   // Ana walks a tile; Beto sees her arrive there, the drawn position glided
   // all the way.
   const KeyCode key = walk_one_tile(ana, {&ana, &beto});
-  const char* facing = key == SDLK_RIGHT ? "right"
+  const char* facing = key == SDLK_RIGHT  ? "right"
                        : key == SDLK_DOWN ? "down"
                        : key == SDLK_LEFT ? "left"
                                           : "up";
