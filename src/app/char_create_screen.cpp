@@ -86,7 +86,7 @@ void CharCreateScreen::draw(gfx::Surface& dst, Point mouse) const {
 
 CreateResult run_char_create(AppContext& app) {
   CharCreateScreen screen(app.fonts, app.assets);
-  MenuLoop loop(app);
+  MenuLoop loop(app, "char_create");
   for (;;) {
     auto events = loop.next_events();
     if (!events) return {};

@@ -151,7 +151,7 @@ void CharSelectScreen::draw(gfx::Surface& dst, Point mouse) const {
 
 SelectResult run_char_select(AppContext& app, const std::string& account) {
   CharSelectScreen screen(app.fonts, app.assets, account, {});
-  MenuLoop loop(app);
+  MenuLoop loop(app, "char_select");
   const auto draw = [&](gfx::Surface& c, Point m) { screen.draw(c, m); };
   if (app.api) {
     ApiClient& api = *app.api;

@@ -73,7 +73,7 @@ void LoginScreen::draw(gfx::Surface& dst, Point mouse) const {
 std::optional<std::string> run_login(AppContext& app) {
   LoginScreen screen(app.fonts,
                      url_host(app.api ? app.api->config().web_url : app.settings.web_url));
-  MenuLoop loop(app);
+  MenuLoop loop(app, "login");
   const auto draw = [&](gfx::Surface& c, Point m) { screen.draw(c, m); };
   for (;;) {
     auto events = loop.next_events();

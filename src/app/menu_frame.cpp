@@ -1,5 +1,8 @@
 #include "app/menu_frame.hpp"
 
+#include <nlohmann/json.hpp>
+#include <utility>
+
 #include "engine/api_client.hpp"
 #include "engine/constants.hpp"
 #include "game/assets.hpp"
@@ -9,7 +12,8 @@
 
 namespace tv {
 
-MenuLoop::MenuLoop(AppContext& app) : app_(app), canvas_(LOGICAL_W, LOGICAL_H) {}
+MenuLoop::MenuLoop(AppContext& app, std::string screen)
+    : app_(app), screen_(std::move(screen)), canvas_(LOGICAL_W, LOGICAL_H) {}
 
 std::optional<std::vector<InputEvent>> MenuLoop::next_events() {
   const FrameInput& in = app_.platform.begin_frame();
@@ -27,6 +31,9 @@ bool MenuLoop::present(const Draw& draw) {
   const gfx::Point m = mouse();
   draw(canvas_, m);
   if (app_.assets.cursor_img) gfx::blit(canvas_, *app_.assets.cursor_img, m);
+  app_.platform.set_dump_source([name = screen_] {
+    return nlohmann::json{{"screen", name}}.dump(2) + "\n";
+  });
   return app_.platform.end_frame(canvas_);
 }
 

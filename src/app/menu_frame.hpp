@@ -13,6 +13,7 @@
 #include <functional>
 #include <future>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "app/app.hpp"
@@ -27,7 +28,9 @@ class MenuLoop {
  public:
   using Draw = std::function<void(gfx::Surface&, gfx::Point mouse)>;
 
-  explicit MenuLoop(AppContext& app);
+  // `screen` names the screen in the state dumps of its frames
+  // ({"screen": "login"}).
+  MenuLoop(AppContext& app, std::string screen);
 
   // Waits for the next frame and returns its events; nothing when the window
   // was closed (the screen must end the program) — a close anywhere in the
@@ -66,6 +69,7 @@ class MenuLoop {
   void abandon();
 
   AppContext& app_;
+  std::string screen_;
   gfx::Surface canvas_;
 };
 

@@ -83,7 +83,7 @@ void RegisterScreen::draw(gfx::Surface& dst, Point mouse) const {
 
 bool run_register(AppContext& app) {
   RegisterScreen screen(app.fonts);
-  MenuLoop loop(app);
+  MenuLoop loop(app, "register");
   const auto draw = [&](gfx::Surface& c, Point m) { screen.draw(c, m); };
   for (;;) {
     auto events = loop.next_events();

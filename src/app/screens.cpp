@@ -51,7 +51,7 @@ void draw_shell(AppContext& app, gfx::Surface& c) {
 bool run_account(AppContext& app, const std::string& account, Record& accounts,
                  const std::string& accounts_file, std::ostream& out) {
   ApiClient& api = *app.api;
-  MenuLoop loop(app);
+  MenuLoop loop(app, "waiting");
   const auto shell = [&app](gfx::Surface& c, gfx::Point) { draw_shell(app, c); };
   for (;;) {
     SelectResult sel = run_char_select(app, account);

@@ -58,7 +58,7 @@ void SplashScreen::draw(gfx::Surface& dst, Point mouse) {
 
 bool run_splash(AppContext& app) {
   SplashScreen screen(app.fonts, app.assets);
-  MenuLoop loop(app);
+  MenuLoop loop(app, "splash");
   for (;;) {
     auto events = loop.next_events();
     if (!events) return false;

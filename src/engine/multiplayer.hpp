@@ -124,6 +124,9 @@ class MultiplayerClient {
   bool is_host() const;
   // Whether the receiver thread is still alive (tests).
   bool thread_running() const;
+  // How many connection attempts have ended, whether they failed to open or
+  // were closed later (tests).
+  std::size_t attempts_ended() const;
 
   // ---- Senders (dropped unless connected; a failed send is ignored) -------
   void send_position(int col, int row, const std::string& facing);

@@ -146,17 +146,33 @@ TEST(FrontVisit, RegisterLoginCreatePlayLeaveAndLogOut) {
   const std::string script = (dir / "script.json").string();
   std::ofstream(script) << json{{"events", events}}.dump();
 
+  // The screen of some frames, from the state dumps of the menu screens.
+  const std::vector<std::pair<int, std::string>> screens = {
+      {1, "splash"},       {8, "register"},     {32, "login"},
+      {46, "char_select"}, {50, "char_create"}, {220, "login"},
+  };
+  std::string dumps;
+  for (const auto& [frame, name] : screens)
+    dumps += " --dump " + std::to_string(frame) + ":" +
+             (dir / ("screen" + std::to_string(frame) + ".json")).string();
+
   const std::string cmd = std::string(TOLVANE_BINARY_DIR) +
                           "/tolvane --headless --seed 3 --frames 230 --asset-dir " +
                           TOLVANE_SOURCE_DIR + "/assets/ --data-dir " + (dir / "data").string() +
                           " --api-base " + server.api_base() + " --web-url " + server.origin() +
-                          " --local-admin-account admin --script " + script + " > " +
+                          " --local-admin-account admin --script " + script + dumps + " > " +
                           (dir / "out.txt").string() + " 2> " + (dir / "err.txt").string();
   const int rc = std::system(cmd.c_str());
   std::stringstream out, err;
   out << std::ifstream(dir / "out.txt").rdbuf();
   err << std::ifstream(dir / "err.txt").rdbuf();
   ASSERT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << err.str();
+
+  for (const auto& [frame, name] : screens) {
+    const auto dump = read_json_file((dir / ("screen" + std::to_string(frame) + ".json")).string());
+    ASSERT_TRUE(dump) << "frame " << frame;
+    EXPECT_EQ(*dump, (json{{"screen", name}})) << "frame " << frame;
+  }
 
   // The refused creation's line on the standard output, and nothing else.
   EXPECT_EQ(out.str(), "Error creando personaje: Nombre ocupado\n");

@@ -11,6 +11,7 @@
 #include <boost/beast/websocket.hpp>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -166,10 +167,11 @@ class WsClient {
   int close_code_ = 0;
 };
 
-// A server on 127.0.0.1 with a fresh database and a clock the test moves.
-class ServerTest : public ::testing::Test {
- protected:
-  void SetUp() override {
+// A server on 127.0.0.1 with a fresh database and a clock the test moves,
+// running on background threads between open() and close().
+struct LoopbackServer {
+  // `adjust` may change the settings before the server starts.
+  void open(const std::function<void(ServerSettings&)>& adjust = {}) {
     init_crypto();
     set_log_enabled(false);
     std::random_device rd;
@@ -180,19 +182,34 @@ class ServerTest : public ::testing::Test {
     s.port = 0;
     s.data_dir = dir_.string();
     s.access_token_ttl = 3600;
+    if (adjust) adjust(s);
     server_ = std::make_unique<Server>(s, *storage_, [this] { return now_.load(); });
     server_->start();
     server_->run_in_background();
     port_ = server_->port();
   }
-  void TearDown() override {
-    server_->stop();
-    server_->join();
+  void close() {
+    if (server_) {
+      server_->stop();
+      server_->join();
+    }
     server_.reset();
     storage_.reset();
     std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
+    if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
   }
+
+  std::filesystem::path dir_;
+  std::unique_ptr<Storage> storage_;
+  std::unique_ptr<Server> server_;
+  std::atomic<std::int64_t> now_{1'800'000'000};
+  std::uint16_t port_ = 0;
+};
+
+class ServerTest : public ::testing::Test, protected LoopbackServer {
+ protected:
+  void SetUp() override { open(); }
+  void TearDown() override { close(); }
 
   HttpResult post(const std::string& target, const json& body, const std::string& token = "") {
     return http_request(port_, http::verb::post, target, body.is_null() ? "" : body.dump(), token);
@@ -232,12 +249,6 @@ class ServerTest : public ::testing::Test {
     if (world_state && w) *world_state = *w;
     return ws;
   }
-
-  std::filesystem::path dir_;
-  std::unique_ptr<Storage> storage_;
-  std::unique_ptr<Server> server_;
-  std::atomic<std::int64_t> now_{1'800'000'000};
-  std::uint16_t port_ = 0;
 };
 
 }  // namespace tv::server::testing
