@@ -241,11 +241,10 @@ StepResult InputChain::right_click(Game& g, const InputEvent& e, const InputStat
 // The chain, in order.
 const std::array<InputChain::Step, 21>& InputChain::steps() {
   static const std::array<Step, 21> chain = {
-      &window_close,   &revive,        &dialog_click,   &shop_click,   &sell_click,
-      &gm_panel,       &escape_closes, &wheel,          &modal_claims, &border_press,
-      &border_release, &border_motion, &minimap_motion, &drag_motion,  &hotkey_window,
-      &keys,           &chat_box,      &drag_release,   &inspect,      &left_click,
-      &right_click,
+      &window_close,   &revive,      &dialog_click,  &shop_click,   &sell_click,     &gm_panel,
+      &escape_closes,  &wheel,       &modal_claims,  &border_press, &border_release, &border_motion,
+      &minimap_motion, &drag_motion, &hotkey_window, &keys,         &chat_box,       &drag_release,
+      &inspect,        &left_click,  &right_click,
   };
   return chain;
 }
@@ -300,8 +299,7 @@ void Game::minimap_walk(gfx::Point p) {
     occupied.insert(t);
     player.sync_visual();
     auto_walk_path.clear();
-    chat.add("GM: Teletransporte a (" + format_int(t.col) + "," + format_int(t.row) + ")",
-             GM_GOLD);
+    chat.add("GM: Teletransporte a (" + format_int(t.col) + "," + format_int(t.row) + ")", GM_GOLD);
     return;
   }
   auto_walk_path = bfs_path(player.col, player.row, t.col, t.row, occupied, 200);

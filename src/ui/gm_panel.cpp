@@ -140,8 +140,7 @@ void GMItemPanel::draw_rows(gfx::Surface& canvas, std::optional<gfx::Point> mous
       const bool sel = selected && it == selected;
       gfx::draw_rect(canvas, sel ? Color(50, 45, 20) : hover ? kRowHover : kRowPlain, r, 0, 3);
       if (it && it->sprite) gfx::blit(canvas, it->sprite->scaled(20, 20), {r.x + 4, r.y + 3});
-      gfx::draw_text(canvas, *font, items[i].first, sel ? C_YELLOW : C_WHITE,
-                     {r.x + 28, r.y + 4});
+      gfx::draw_text(canvas, *font, items[i].first, sel ? C_YELLOW : C_WHITE, {r.x + 28, r.y + 4});
     } else {
       const MonsterEntry& m = monsters[i];
       const bool chosen = spawn_monster && spawn_monster->first == m.first;
@@ -189,8 +188,8 @@ void GMItemPanel::draw(gfx::Surface& canvas, std::optional<gfx::Point> mouse) {
   if (n > ROWS) {
     gfx::draw_rect(canvas, Color(30, 30, 40), {OX + 386, OY + 58, 8, kTrackH}, 0, 3);
     const int th = std::max(12, trunc_int(static_cast<double>(kTrackH) * ROWS / n));
-    const int ty = OY + 58 + trunc_int(static_cast<double>(kTrackH - th) * scroll /
-                                       std::max(1, n - ROWS));
+    const int ty =
+        OY + 58 + trunc_int(static_cast<double>(kTrackH - th) * scroll / std::max(1, n - ROWS));
     gfx::draw_rect(canvas, Color(80, 70, 110), {OX + 386, ty, 8, th}, 0, 3);
   }
   draw_footer(canvas);

@@ -9,12 +9,12 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "engine/item_catalogue.hpp"
 #include "engine/world.hpp"
 #include "game/assets.hpp"
 #include "game/merchant.hpp"
 #include "gfx/image.hpp"
 #include "support/game_fixture.hpp"
-#include "engine/item_catalogue.hpp"
 #include "ui/dialog_window.hpp"
 #include "ui/gm_panel.hpp"
 #include "ui/hotkey_menu.hpp"
@@ -316,13 +316,14 @@ TEST_F(HeadlessRun, GameMasterMakesItemsAndAnOrcTeleportsAndCallsTheNight) {
     if (!is_solid_class(world_map()[start.row + d / 2][start.col + d]))
       dest = Tile{start.col + d, start.row + d / 2};
   ASSERT_TRUE(dest);
-  write("char.json", nlohmann::json{{"name", "Gema"}, {"col", start.col}, {"row", start.row}}.dump());
+  write("char.json",
+        nlohmann::json{{"name", "Gema"}, {"col", start.col}, {"row", start.row}}.dump());
   // Where the panel's rows are: the catalogue's order.
   gfx::Fonts fonts(*gfx::find_monospace());
   const std::vector<std::string> names =
       build_item_catalogue(fonts.font(), gfx::Surface(48, 48)).names();
-  const int potion = static_cast<int>(std::find(names.begin(), names.end(), "Poción HP") -
-                                      names.begin());
+  const int potion =
+      static_cast<int>(std::find(names.begin(), names.end(), "Poción HP") - names.begin());
   ASSERT_LT(potion, GMItemPanel::ROWS);
   // The player's tile centre is at canvas (430, 255) at the start layout;
   // the minimap's centre at (115, 115) stands for the player's tile.
@@ -360,8 +361,8 @@ TEST_F(HeadlessRun, GameMasterMakesItemsAndAnOrcTeleportsAndCallsTheNight) {
   write("script.json", J{{"events", events}}.dump());
   std::string args = "--frames 400 --time 1700008200 --account Admin --character " +
                      (dir_ / "char.json").string() + " --script " +
-                     (dir_ / "script.json").string() + " --screenshot 15:" +
-                     (dir_ / "panel.png").string();
+                     (dir_ / "script.json").string() +
+                     " --screenshot 15:" + (dir_ / "panel.png").string();
   const int dumps[] = {4, 6, 15, 19, 23, 27, 34, 395};
   for (int f : dumps)
     args += " --dump " + std::to_string(f) + ":" + (dir_ / (std::to_string(f) + ".json")).string();

@@ -118,10 +118,9 @@ TEST(Options, BadArgumentsGiveOneLineNamingTheOption) {
 
 TEST(Options, HelpListsEveryOptionVariableAndTheSettingsFile) {
   const std::string help = help_text();
-  for (const char* opt :
-       {"--help", "--headless", "--frames N", "--screenshot FRAME:PATH", "--dump FRAME:PATH",
-        "--seed N", "--time EPOCH_SECONDS", "--script FILE", "--character FILE", "--settings FILE",
-        "--account NAME"})
+  for (const char* opt : {"--help", "--headless", "--frames N", "--screenshot FRAME:PATH",
+                          "--dump FRAME:PATH", "--seed N", "--time EPOCH_SECONDS", "--script FILE",
+                          "--character FILE", "--settings FILE", "--account NAME"})
     EXPECT_NE(help.find(opt), std::string::npos) << opt;
   for (const std::string& key : setting_keys()) {
     EXPECT_NE(help.find(setting_env_name(key)), std::string::npos) << key;

@@ -30,7 +30,8 @@ class GameMaster : public GameFixture {
   // The canvas point of the minimap that stands for map tile `t`.
   gfx::Point minimap_point(Tile t) const {
     const FloatingMinimap& mm = game_->windows.minimap;
-    return {mm.center().x + (t.col - game_->player.col), mm.center().y + (t.row - game_->player.row)};
+    return {mm.center().x + (t.col - game_->player.col),
+            mm.center().y + (t.row - game_->player.row)};
   }
   // The first tile within 40 tiles (minimap reach) whose class passes `want`.
   std::optional<Tile> tile_near(bool (*want)(int cls)) const {
@@ -38,8 +39,7 @@ class GameMaster : public GameFixture {
     for (int dr = -38; dr <= 38; ++dr)
       for (int dc = -38; dc <= 38; ++dc) {
         const Tile t{g.player.col + dc, g.player.row + dr};
-        if (dc * dc + dr * dr < 9 || dc * dc + dr * dr > 38 * 38 || !in_map(t.col, t.row))
-          continue;
+        if (dc * dc + dr * dr < 9 || dc * dc + dr * dr > 38 * 38 || !in_map(t.col, t.row)) continue;
         if (want(world_map()[t.row][t.col])) return t;
       }
     return std::nullopt;
