@@ -25,7 +25,7 @@ namespace {
 // own format is presented without a per-pixel conversion.
 Uint32 canvas_texture_format(SDL_Window* window) {
   const Uint32 f = SDL_GetWindowPixelFormat(window);
-  return f == SDL_PIXELFORMAT_RGB888 ? f : SDL_PIXELFORMAT_ARGB8888;
+  return f == SDL_PIXELFORMAT_RGB888 ? f : static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888);
 }
 
 // The renderer SDL would pick, replaced by the software one when it is

@@ -193,7 +193,7 @@ class Game {
   // Every creature, in the order rats, orcs, night creatures, cows (rebuilt
   // on each call into storage kept between frames).
   std::span<Creature* const> creature_list();
-  void show_tooltip(std::string text, int timer = Tooltip::DUR);
+  void show_tooltip(std::string_view text, int timer = Tooltip::DUR);
   std::optional<Tile> clicked_tile(gfx::Point p) const;
   // The left-click chain; false when the player asked to leave the game.
   bool left_click(gfx::Point p);

@@ -26,7 +26,7 @@ std::optional<Tile> Game::clicked_tile(gfx::Point p) const {
   return Tile{floordiv(p.x - LEFT_BORDER_W + cam_x, TILE_SIZE), floordiv(p.y + cam_y, TILE_SIZE)};
 }
 
-void Game::show_tooltip(std::string text, int timer) {
+void Game::show_tooltip(std::string_view text, int timer) {
   tooltip.emplace(text, mouse.x, mouse.y, res.fonts.font(), timer);
 }
 

@@ -131,7 +131,8 @@ void GMItemPanel::draw_rows(gfx::Surface& canvas, std::optional<gfx::Point> mous
   const int n = entry_count();
   const bool on_items = tab == "items";
   for (int k = 0; k < ROWS && k + scroll < n; ++k) {
-    const auto i = static_cast<std::size_t>(k + scroll);
+    const int row = k + scroll;
+    const auto i = static_cast<std::size_t>(row);
     const gfx::Rect r = row_rect(k);
     _item_rects.push_back(r);
     const bool hover = mouse && r.contains(*mouse);

@@ -165,7 +165,7 @@ TEST_F(GameMaster, FivePotionsLieOnThePlayersTileOneUnitEach) {
   EXPECT_TRUE(panel.active);
   // A left press on the panel over the player's tile stays with the panel.
   const gfx::Point over_player = tile_point({g.player.col, g.player.row});
-  ASSERT_TRUE(gfx::Rect(GMItemPanel::OX, GMItemPanel::OY, GMItemPanel::W, GMItemPanel::H)
+  ASSERT_TRUE((gfx::Rect{GMItemPanel::OX, GMItemPanel::OY, GMItemPanel::W, GMItemPanel::H})
                   .contains(over_player));
   step({press(over_player), unpress(over_player)});
   EXPECT_EQ(g.floor_items.size(), 5u);
