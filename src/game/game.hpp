@@ -64,6 +64,8 @@ struct GameResources {
 // The live state the auto-sync posts: the main thread publishes it once per
 // frame, the timer's thread reads it, both under the lock, so a sync always
 // sends the values of one frame.
+// A null JSON value is made without throwing.
+// NOLINTNEXTLINE(bugprone-exception-escape)
 struct SyncSnapshot {
   std::mutex m;
   nlohmann::json state;  // null until the first frame
