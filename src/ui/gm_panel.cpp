@@ -10,7 +10,6 @@
 namespace tv {
 
 namespace {
-constexpr Color kGold{255, 215, 0};
 constexpr Color kFrame{180, 150, 30};
 constexpr Color kChosenText{255, 100, 100};
 constexpr Color kRowHover{35, 30, 50};
@@ -175,7 +174,7 @@ void GMItemPanel::draw(gfx::Surface& canvas, std::optional<gfx::Point> mouse) {
   const gfx::Rect box{OX, OY, W, H};
   gfx::draw_rect(canvas, Color(14, 12, 22, 245), box, 0, 6, gfx::Paint::Blend);
   gfx::draw_rect(canvas, kFrame, box, 2, 6);
-  gfx::draw_text(canvas, *font_big, "[GM] Panel", kGold, {OX + 16, OY + 6});
+  gfx::draw_text(canvas, *font_big, "[GM] Panel", GM_GOLD, {OX + 16, OY + 6});
 
   const bool close_hot = mouse && CLOSE_BTN.contains(*mouse);
   gfx::draw_rect(canvas, close_hot ? Color(80, 30, 30) : Color(60, 30, 30), CLOSE_BTN, 0, 3);
