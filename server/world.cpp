@@ -1,6 +1,7 @@
 #include "server/world.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "server/game_rules.hpp"
 
@@ -45,6 +46,18 @@ bool one_of(const json& j, const char* key, std::initializer_list<const char*> w
 
 constexpr std::int64_t kBigStat = 10'000'000;
 
+bool in_sight(int ax, int ay, int bx, int by) {
+  return std::abs(ax - bx) <= kSightCols && std::abs(ay - by) <= kSightRows;
+}
+
+json move_json(const PlayerInfo& p) {
+  return {{"type", "player_move"},
+          {"char_id", p.char_id},
+          {"x", p.x},
+          {"y", p.y},
+          {"facing", p.facing}};
+}
+
 }  // namespace
 
 json sanitize_monster(const json& r) {
@@ -84,6 +97,20 @@ void World::broadcast_locked(const Peer* except, const json& msg) {
   auto text = frame(msg);
   for (Member& m : members_)
     if (m.peer.get() != except) m.peer->send(text);
+}
+
+void World::relay_move_locked(Member& mover, int old_x, int old_y) {
+  const PlayerInfo& p = mover.info;
+  auto text = frame(move_json(p));
+  for (Member& m : members_) {
+    if (&m == &mover) continue;
+    const PlayerInfo& o = m.info;
+    bool sees_new = in_sight(o.x, o.y, p.x, p.y);
+    // Those who saw the old tile see the mover leave their view.
+    if (sees_new || in_sight(o.x, o.y, old_x, old_y)) m.peer->send(text);
+    // Players the mover now sees for the first time: their current tile.
+    if (sees_new && !in_sight(o.x, o.y, old_x, old_y)) mover.peer->send(frame(move_json(o)));
+  }
 }
 
 void World::remove_locked(std::size_t index) {
@@ -152,14 +179,11 @@ void World::handle(const Peer* peer, const json& msg) {
     std::string facing = "down";
     if (!int_in(msg, "x", 0, kMapCols - 1, x) || !int_in(msg, "y", 0, kMapRows - 1, y)) return;
     one_of(msg, "facing", {"down", "up", "left", "right"}, facing);
+    int old_x = p.x, old_y = p.y;
     p.x = static_cast<int>(x);
     p.y = static_cast<int>(y);
     p.facing = facing;
-    broadcast_locked(peer, {{"type", "player_move"},
-                            {"char_id", p.char_id},
-                            {"x", p.x},
-                            {"y", p.y},
-                            {"facing", p.facing}});
+    relay_move_locked(*me, old_x, old_y);
   } else if (type == "stats") {
     std::int64_t hp = 0, max_hp = 0, level = 0;
     if (!int_in(msg, "hp", 0, kBigStat, hp) || !int_in(msg, "max_hp", 1, kBigStat, max_hp) ||

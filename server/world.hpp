@@ -40,6 +40,14 @@ struct PlayerInfo {
 inline constexpr std::size_t kMaxMonsters = 1000;
 // Longest chat line relayed, in bytes; longer lines are refused.
 inline constexpr std::size_t kMaxChatBytes = 500;
+// A player's moves go only to the players who can see them: those within
+// this many columns and rows of the mover's old or new tile. The widest game
+// view is 27 × 18 tiles; the margin covers the glide. Everyone still gets
+// every join, leave, stats and chat message, so each client's player table
+// is complete; positions of players out of sight may be stale until they
+// come into view, when the mover is sent their current tile.
+inline constexpr int kSightCols = 16;
+inline constexpr int kSightRows = 12;
 
 class World {
  public:
@@ -64,6 +72,7 @@ class World {
   Member* find(const Peer* peer);
   void remove_locked(std::size_t index);
   void broadcast_locked(const Peer* except, const nlohmann::json& msg);
+  void relay_move_locked(Member& mover, int old_x, int old_y);
 
   mutable std::mutex mu_;
   std::vector<Member> members_;  // in order of joining: the longest connected first

@@ -119,6 +119,42 @@ TEST_F(GameChannel, FirstIsHostAndRelaysFollowTheRules) {
   EXPECT_EQ((*left)["name"], "Beto");
 }
 
+TEST_F(GameChannel, MovesReachOnlyThePlayersInSight) {
+  auto a = join(ana_, ana_id_);
+  auto b = join(beto_, beto_id_);
+  auto c = join(carla_, carla_id_);
+  ASSERT_TRUE(a->recv_type("player_join"));
+  ASSERT_TRUE(a->recv_type("player_join"));
+  ASSERT_TRUE(b->recv_type("player_join"));
+  auto expect_move = [](WsClient& to, std::int64_t who, int x) {
+    auto m = to.recv();
+    ASSERT_TRUE(m);
+    EXPECT_EQ((*m)["type"], "player_move");
+    EXPECT_EQ((*m)["char_id"], who);
+    EXPECT_EQ((*m)["x"], x);
+  };
+  // Ana walks far away: the others, who saw her old tile, see her go.
+  a->send({{"type", "move"}, {"x", 100}, {"y", 60}});
+  expect_move(*b, ana_id_, 100);
+  expect_move(*c, ana_id_, 100);
+  // Out of everyone's sight, her next step reaches nobody.
+  a->send({{"type", "move"}, {"x", 101}, {"y", 60}});
+  // Carla steps beside Beto: he sees it, Ana does not.
+  c->send({{"type", "move"}, {"x", 6}, {"y", 4}});
+  expect_move(*b, carla_id_, 6);
+  // Carla walks up to Ana: Ana sees her arrive, Beto sees her leave, and
+  // Carla is told where Ana stands now.
+  c->send({{"type", "move"}, {"x", 90}, {"y", 55}});
+  expect_move(*a, carla_id_, 90);
+  expect_move(*b, carla_id_, 90);
+  expect_move(*c, ana_id_, 101);
+  for (WsClient* ws : {a.get(), b.get(), c.get()}) EXPECT_FALSE(ws->recv(300ms));
+  // Chat still reaches everyone.
+  b->send({{"type", "chat"}, {"message", "¿dónde están?"}});
+  EXPECT_TRUE(a->recv_type("chat"));
+  EXPECT_TRUE(c->recv_type("chat"));
+}
+
 TEST_F(GameChannel, MonstersFlowFromTheHostAndHitsToIt) {
   auto a = join(ana_, ana_id_);
   auto b = join(beto_, beto_id_);
