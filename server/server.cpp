@@ -1,5 +1,7 @@
 #include "server/server.hpp"
 
+#include <sys/resource.h>
+
 #include <boost/asio.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>
@@ -82,6 +84,7 @@ struct Server::Impl {
   net::io_context ioc;
   ssl::context tls{ssl::context::tls_server};
   tcp::acceptor acceptor{ioc};
+  net::steady_timer accept_pause{ioc};
   std::vector<std::thread> threads;
   std::uint16_t bound_port = 0;
 
@@ -466,8 +469,14 @@ void Server::Impl::do_accept() {
   acceptor.async_accept(net::make_strand(ioc), [this](beast::error_code ec, tcp::socket socket) {
     if (ec) {
       if (ec == net::error::operation_aborted || !acceptor.is_open()) return;
+      // Out of file descriptors or memory: accepting again at once would
+      // spin, so wait a little for connections to end.
       log_line(std::string("accept failed: ") + ec.message());
-      return do_accept();
+      accept_pause.expires_after(std::chrono::milliseconds(100));
+      accept_pause.async_wait([this](beast::error_code tec) {
+        if (!tec) do_accept();
+      });
+      return;
     }
     beast::error_code nd;
     socket.set_option(tcp::no_delay(true), nd);
@@ -498,8 +507,21 @@ Server::~Server() {
   join();
 }
 
+namespace {
+// Every connection holds a descriptor; the usual soft limit of 1024 would
+// cap the players well below what the server can carry.
+void raise_open_file_limit() {
+  rlimit lim{};
+  if (::getrlimit(RLIMIT_NOFILE, &lim) == 0 && lim.rlim_cur < lim.rlim_max) {
+    lim.rlim_cur = lim.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &lim);
+  }
+}
+}  // namespace
+
 void Server::start() {
   Impl& s = *impl_;
+  raise_open_file_limit();
   if (s.settings.tls()) {
     boost::system::error_code ec;
     s.tls.set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 |
@@ -552,6 +574,7 @@ void Server::stop() {
   net::post(s.acceptor.get_executor(), [&s] {
     beast::error_code ec;
     s.acceptor.close(ec);
+    s.accept_pause.cancel();
   });
   for (auto& c : live) c->shutdown();
   // Give the connections a moment to close, then end the loop.

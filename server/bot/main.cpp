@@ -7,6 +7,10 @@
 // sent to each `player_move` received, message rates and errors.
 //
 //   tolvane-bot --port 8000 --bots 100 --seconds 30 [--host 127.0.0.1] [--prefix bot]
+//               [--abuse idle=N,unauth=N,slow=N,flood=N]
+//
+// With --abuse it also runs hostile clients (see abuse.hpp) and reports how
+// many connections they opened and how many the server cut.
 
 // Boost 1.74's coroutine header uses std::exchange without including it, so
 // <utility> comes first.
@@ -27,6 +31,7 @@
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -34,6 +39,7 @@
 #include <vector>
 
 #include "common/json_reader.hpp"
+#include "server/bot/abuse.hpp"
 
 namespace net = boost::asio;
 namespace beast = boost::beast;
@@ -51,7 +57,9 @@ struct Options {
   int bots = 10;
   int seconds = 20;
   std::string prefix = "bot";
+  std::string name_prefix = "B";  // of the characters' names
   int setup_threads = 2;
+  tv::bot::AbuseOptions abuse;
 };
 
 struct Account {
@@ -102,8 +110,9 @@ bool set_up(const Options& o, int i, Account& out) {
     out.char_id = mine.second[0].value("id", std::int64_t{0});
     return out.char_id > 0;
   }
-  auto made = request(o, http::verb::post, "/api/v1/characters/",
-                      {{"name", "B" + std::to_string(i)}, {"skin_color", i % 6}}, out.token);
+  auto made =
+      request(o, http::verb::post, "/api/v1/characters/",
+              {{"name", o.name_prefix + std::to_string(i)}, {"skin_color", i % 6}}, out.token);
   if (made.first != 201) return false;
   out.char_id = made.second.value("id", std::int64_t{0});
   return out.char_id > 0;
@@ -112,12 +121,34 @@ bool set_up(const Options& o, int i, Account& out) {
 struct Totals {
   std::vector<double> latencies_ms;
   long long sent = 0, received = 0, errors = 0, connected = 0, hosts = 0;
-  // Last move each character sent: (x, y, when).
+  long long expected = 0;  // bots that should connect
+  // Latencies count from this instant: once every bot has joined (the join
+  // storm, where every player learns of every other, is not the steady
+  // state), plus a short settling time.
+  std::optional<Clock::time_point> measure_from;
+  // The last moves each character sent: (x, y, when), newest last. A bot
+  // walks back and forth, so a tile can repeat; the newest match counts.
   struct Move {
     int x, y;
     Clock::time_point at;
   };
-  std::unordered_map<std::int64_t, Move> last_move;
+  std::unordered_map<std::int64_t, std::deque<Move>> moves;
+  void sent_move(std::int64_t id, int x, int y) {
+    auto& q = moves[id];
+    q.push_back({x, y, Clock::now()});
+    if (q.size() > 16) q.pop_front();
+  }
+  void got_move(std::int64_t id, int x, int y, Clock::time_point now) {
+    if (!measure_from || now < *measure_from) return;
+    auto it = moves.find(id);
+    if (it == moves.end()) return;
+    for (auto m = it->second.rbegin(); m != it->second.rend(); ++m)
+      if (m->x == x && m->y == y) {
+        if (m->at >= *measure_from)
+          latencies_ms.push_back(std::chrono::duration<double, std::milli>(now - m->at).count());
+        return;
+      }
+  }
 };
 
 class Bot : public std::enable_shared_from_this<Bot> {
@@ -173,7 +204,8 @@ class Bot : public std::enable_shared_from_this<Bot> {
     if (!j || !j->is_object()) return;
     std::string type = j->value("type", "");
     if (type == "connected") {
-      ++totals_.connected;
+      if (++totals_.connected == totals_.expected)
+        totals_.measure_from = now + std::chrono::seconds(2);
       schedule();
     } else if (type == "world_state") {
       host_ = j->value("is_host", false);
@@ -181,11 +213,8 @@ class Bot : public std::enable_shared_from_this<Bot> {
     } else if (type == "you_are_host") {
       host_ = true;
     } else if (type == "player_move") {
-      auto it = totals_.last_move.find(j->value("char_id", std::int64_t{0}));
-      if (it != totals_.last_move.end() && it->second.x == j->value("x", -1) &&
-          it->second.y == j->value("y", -1))
-        totals_.latencies_ms.push_back(
-            std::chrono::duration<double, std::milli>(now - it->second.at).count());
+      totals_.got_move(j->value("char_id", std::int64_t{0}), j->value("x", -1), j->value("y", -1),
+                       now);
     }
   }
 
@@ -208,7 +237,7 @@ class Bot : public std::enable_shared_from_this<Bot> {
       x_ = std::clamp(x_ + dx, 1, 148);
       send(json{{"type", "move"}, {"x", x_}, {"y", y_}, {"facing", dx > 0 ? "right" : "left"}}
                .dump());
-      totals_.last_move[account_.char_id] = {x_, y_, Clock::now()};
+      totals_.sent_move(account_.char_id, x_, y_);
     }
     if (host_ && (ticks_ * 6) / 10 != ((ticks_ - 1) * 6) / 10) {
       json list = json::array();
@@ -293,17 +322,23 @@ int main(int argc, char** argv) {
       else if (a == "--port")
         o.port = static_cast<std::uint16_t>(std::stoi(next()));
       else if (a == "--bots")
-        o.bots = std::clamp(std::stoi(next()), 1, 5000);
+        o.bots = std::clamp(std::stoi(next()), 0, 5000);
       else if (a == "--seconds")
         o.seconds = std::clamp(std::stoi(next()), 1, 3600);
       else if (a == "--prefix")
         o.prefix = next();
-      else if (a == "--setup-threads")
+      else if (a == "--abuse") {
+        if (!tv::bot::parse_abuse(next(), o.abuse)) {
+          std::fprintf(stderr, "tolvane-bot: --abuse takes idle=N,unauth=N,slow=N,flood=N\n");
+          return 2;
+        }
+      } else if (a == "--setup-threads")
         o.setup_threads = std::clamp(std::stoi(next()), 1, 32);
       else {
-        std::fprintf(stderr,
-                     "usage: tolvane-bot [--host A] [--port P] [--bots N] [--seconds S] "
-                     "[--prefix NAME] [--setup-threads T]\n");
+        std::fprintf(
+            stderr,
+            "usage: tolvane-bot [--host A] [--port P] [--bots N] [--seconds S] "
+            "[--prefix NAME] [--setup-threads T] [--abuse idle=N,unauth=N,slow=N,flood=N]\n");
         return a == "--help" ? 0 : 2;
       }
     } catch (const std::exception&) {
@@ -314,14 +349,22 @@ int main(int argc, char** argv) {
 
   // Accounts, several at a time (each login costs the server a password hash).
   auto setup_start = Clock::now();
-  std::vector<Account> accounts(static_cast<std::size_t>(o.bots));
-  std::vector<char> ok(static_cast<std::size_t>(o.bots), 0);
+  // The flooders come after the bots, under their own names.
+  const int total = o.bots + o.abuse.flood;
+  Options flood_o = o;
+  flood_o.prefix = o.prefix + "flood";
+  flood_o.name_prefix = "F";
+  std::vector<Account> accounts(static_cast<std::size_t>(total));
+  std::vector<char> ok(static_cast<std::size_t>(total), 0);
   std::atomic<int> next_bot{0};
   std::vector<std::thread> workers;
   for (int t = 0; t < o.setup_threads; ++t)
     workers.emplace_back([&] {
-      for (int i; (i = next_bot++) < o.bots;)
-        ok[static_cast<std::size_t>(i)] = set_up(o, i, accounts[static_cast<std::size_t>(i)]);
+      for (int i; (i = next_bot++) < total;) {
+        const bool flooder = i >= o.bots;
+        ok[static_cast<std::size_t>(i)] = set_up(flooder ? flood_o : o, flooder ? i - o.bots : i,
+                                                 accounts[static_cast<std::size_t>(i)]);
+      }
     });
   for (auto& w : workers) w.join();
   double setup_s = std::chrono::duration<double>(Clock::now() - setup_start).count();
@@ -338,6 +381,18 @@ int main(int argc, char** argv) {
     bots.push_back(std::make_shared<Bot>(ioc, o, accounts[static_cast<std::size_t>(i)], i, totals));
     bots.back()->start(end);
   }
+  std::vector<tv::bot::FloodAccount> flooders;
+  for (int i = o.bots; i < total; ++i) {
+    if (!ok[static_cast<std::size_t>(i)]) {
+      ++totals.errors;
+      continue;
+    }
+    flooders.push_back({accounts[static_cast<std::size_t>(i)].token,
+                        accounts[static_cast<std::size_t>(i)].char_id});
+  }
+  tv::bot::AbuseTotals abuse;
+  tv::bot::start_abusers(ioc, o.host, o.port, o.abuse, flooders, end, abuse);
+  totals.expected = static_cast<long long>(bots.size());
   auto run_start = Clock::now();
   ioc.run_for(std::chrono::seconds(o.seconds + 10));
   double run_s = std::chrono::duration<double>(Clock::now() - run_start).count();
@@ -353,11 +408,20 @@ int main(int argc, char** argv) {
       {"sent_per_second", static_cast<double>(totals.sent) / o.seconds},
       {"received_per_second", static_cast<double>(totals.received) / o.seconds},
       {"relay_samples", totals.latencies_ms.size()},
+      {"relay_measured_seconds",
+       totals.measure_from
+           ? std::max(0.0, std::chrono::duration<double>(end - *totals.measure_from).count())
+           : 0.0},
       {"relay_p50_ms", percentile(totals.latencies_ms, 0.50)},
       {"relay_p99_ms", percentile(totals.latencies_ms, 0.99)},
       {"relay_max_ms", percentile(totals.latencies_ms, 1.0)},
       {"errors", totals.errors},
   };
+  if (o.abuse.any()) {
+    report["abuse_connections"] = abuse.connections;
+    report["abuse_cut_by_server"] = abuse.cut;
+    report["abuse_flood_messages"] = abuse.flood_messages;
+  }
   std::cout << report.dump(2) << "\n";
   return totals.errors == 0 ? 0 : 1;
 }
