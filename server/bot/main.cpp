@@ -165,6 +165,8 @@ class Bot : public std::enable_shared_from_this<Bot> {
     beast::get_lowest_layer(ws_).async_connect(
         tcp::endpoint(net::ip::make_address(o_.host), o_.port), [self](beast::error_code ec) {
           if (ec) return self->fail();
+          beast::error_code nd;
+          beast::get_lowest_layer(self->ws_).socket().set_option(tcp::no_delay(true), nd);
           self->ws_.async_handshake(self->o_.host, "/ws/game", [self](beast::error_code hec) {
             if (hec) return self->fail();
             self->send(json{

@@ -147,10 +147,14 @@ void CharSelectScreen::draw(gfx::Surface& dst, Point mouse) const {
                        LOGICAL_W / 2, 440);
   if (const std::string c = confirm_text(); !c.empty())
     draw_text_centered(dst, fonts_.font(), c, Color(220, 80, 80), LOGICAL_W / 2, 540);
+  if (!notice.empty())
+    draw_text_centered(dst, fonts_.font(), notice, Color(255, 160, 30), LOGICAL_W / 2, 570);
 }
 
-SelectResult run_char_select(AppContext& app, const std::string& account) {
+SelectResult run_char_select(AppContext& app, const std::string& account,
+                             const std::string& notice) {
   CharSelectScreen screen(app.fonts, app.assets, account, {});
+  screen.notice = notice;
   MenuLoop loop(app, "char_select");
   const auto draw = [&](gfx::Surface& c, Point m) { screen.draw(c, m); };
   if (app.api) {

@@ -42,6 +42,7 @@ class CharSelectScreen {
   std::vector<Record> chars;
   int selected = 0;
   std::optional<int> confirm_delete;  // the character a second "Eliminar" deletes
+  std::string notice;                 // a warning line from the last game, if any
   UIButton play_btn, create_btn, delete_btn, logout_btn;
 
  private:
@@ -59,7 +60,9 @@ struct SelectResult {
 
 // Builds the list from the server (one request for the list, one per
 // character), then runs the screen.
-SelectResult run_char_select(AppContext& app, const std::string& account);
+// `notice`, when not empty, is shown in orange under the buttons.
+SelectResult run_char_select(AppContext& app, const std::string& account,
+                             const std::string& notice = {});
 
 // The record's colour index brought into the palette (0 when absent).
 int palette_index(const Record& rec);

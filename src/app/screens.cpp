@@ -53,8 +53,10 @@ bool run_account(AppContext& app, const std::string& account, Record& accounts,
   ApiClient& api = *app.api;
   MenuLoop loop(app, "waiting");
   const auto shell = [&app](gfx::Surface& c, gfx::Point) { draw_shell(app, c); };
+  std::string notice;  // shown on the next selection screen
   for (;;) {
-    SelectResult sel = run_char_select(app, account);
+    SelectResult sel = run_char_select(app, account, notice);
+    notice.clear();
     switch (sel.kind) {
       case SelectResult::Quit:
         return false;
@@ -92,8 +94,10 @@ bool run_account(AppContext& app, const std::string& account, Record& accounts,
         }
         if (merge_played_character(accounts, account, *played)) {
           std::string why;
-          if (!save_accounts(accounts_file, accounts, &why))
+          if (!save_accounts(accounts_file, accounts, &why)) {
             std::cerr << "tolvane: cannot save accounts: " << why << "\n";
+            notice = "No se pudo guardar el archivo de cuentas; quedó el anterior.";
+          }
         }
         break;
       }

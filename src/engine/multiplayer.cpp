@@ -161,6 +161,10 @@ class WsSession : public Session, public std::enable_shared_from_this<WsSession<
 
   void on_tcp(beast::error_code ec) {
     if (ec || ended_) return fail();
+    // Moves and chat are small frames that must leave at once, not wait
+    // for the previous one's acknowledgement.
+    beast::error_code nd;
+    beast::get_lowest_layer(ws_).socket().set_option(tcp::no_delay(true), nd);
     if constexpr (kSecure) {
       // Certificates are verified against the trusted authorities and the
       // host name; SNI names the host.

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -143,6 +145,64 @@ TEST(MergePlayedCharacter, FollowsTheAccountAndTheFirstSameNamedCharacter) {
   Record bare = {{"ana", {{"password", "d"}}}};
   EXPECT_TRUE(merge_played_character(bare, "ana", played));
   EXPECT_FALSE(bare["ana"].contains("characters"));
+}
+
+// A save that cannot be written (the disk is full, or the directory is not
+// writable) fails with a reason and leaves the old file exactly as it was,
+// with no temporary file behind. Each fault is made in a child process: a
+// file-size limit stands for the full disk, and a root test drops to an
+// unprivileged user so that permissions apply.
+TEST_F(AccountsFile, FailedSaveKeepsTheOldFileAndSaysWhy) {
+  enum Fault { DiskFull, ReadOnlyDir };
+  for (Fault fault : {DiskFull, ReadOnlyDir}) {
+    SCOPED_TRACE(fault == DiskFull ? "disk full" : "read-only directory");
+    fs::remove_all(dir_);
+    const Record old = {{"ana", {{"password", hash_pw("x")}}}};
+    ASSERT_TRUE(save_accounts(path(), old));
+    const std::string before = slurp(path());
+    Record bigger = old;
+    bigger["beto"] = {{"password", hash_pw("y")}, {"notes", std::string(100000, 'n')}};
+
+    int pipefd[2];
+    ASSERT_EQ(::pipe(pipefd), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::close(pipefd[0]);
+      if (fault == DiskFull) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit lim{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &lim);
+      } else {
+        ::chmod(data_dir().c_str(), 0555);
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+      }
+      std::string why;
+      const bool saved = save_accounts(path(), bigger, &why);
+      const ssize_t n = ::write(pipefd[1], why.data(), why.size());
+      (void)n;
+      ::_exit(saved ? 1 : 0);
+    }
+    ::close(pipefd[1]);
+    std::string why;
+    char buf[512];
+    for (ssize_t n; (n = ::read(pipefd[0], buf, sizeof buf)) > 0;)
+      why.append(buf, static_cast<std::size_t>(n));
+    ::close(pipefd[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    fs::permissions(data_dir(), fs::perms::owner_all, fs::perm_options::add);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the save reported success";
+    EXPECT_FALSE(why.empty());
+    EXPECT_EQ(slurp(path()), before);
+    std::size_t files = 0;
+    for (const auto& entry : fs::directory_iterator(data_dir())) {
+      (void)entry;
+      ++files;
+    }
+    EXPECT_EQ(files, 1u) << "a temporary file was left behind";
+  }
 }
 
 // A child process saves the file in a loop; killing it at any instant leaves
