@@ -7,8 +7,10 @@
 // - flood: authenticated game-channel clients that send moves as fast as
 //   their socket takes them.
 // Each reconnects when the server cuts it, so the pressure lasts the whole
-// run.
+// run. Each runs on a strand of its own, so the loop may have several
+// threads.
 
+#include <atomic>
 #include <boost/asio/io_context.hpp>
 #include <chrono>
 #include <cstdint>
@@ -31,9 +33,9 @@ struct FloodAccount {
 };
 
 struct AbuseTotals {
-  long long connections = 0;  // opened, reconnections included
-  long long cut = 0;          // ended by the server
-  long long flood_messages = 0;
+  std::atomic<long long> connections{0};  // opened, reconnections included
+  std::atomic<long long> cut{0};          // ended by the server
+  std::atomic<long long> flood_messages{0};
 };
 
 void start_abusers(boost::asio::io_context& ioc, const std::string& host, std::uint16_t port,

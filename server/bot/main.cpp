@@ -59,6 +59,7 @@ struct Options {
   std::string prefix = "bot";
   std::string name_prefix = "B";  // of the characters' names
   int setup_threads = 2;
+  int threads = 2;  // of the event loop
   tv::bot::AbuseOptions abuse;
 };
 
@@ -118,27 +119,38 @@ bool set_up(const Options& o, int i, Account& out) {
   return out.char_id > 0;
 }
 
+// What the bots measure, shared by the event loop's threads.
 struct Totals {
-  std::vector<double> latencies_ms;
-  long long sent = 0, received = 0, errors = 0, connected = 0, hosts = 0;
-  long long expected = 0;  // bots that should connect
-  // Latencies count from this instant: once every bot has joined (the join
-  // storm, where every player learns of every other, is not the steady
-  // state), plus a short settling time.
-  std::optional<Clock::time_point> measure_from;
+  std::atomic<long long> sent{0}, received{0}, errors{0}, connected{0}, hosts{0};
+  long long expected = 0;  // bots that should connect; set before the loop runs
   // The last moves each character sent: (x, y, when), newest last. A bot
   // walks back and forth, so a tile can repeat; the newest match counts.
   struct Move {
     int x, y;
     Clock::time_point at;
   };
+  std::mutex mu;  // guards what follows
+  std::vector<double> latencies_ms;
+  // Latencies count from this instant: once every bot has joined (the join
+  // storm, where every player learns of every other, is not the steady
+  // state), plus a short settling time.
+  std::optional<Clock::time_point> measure_from;
   std::unordered_map<std::int64_t, std::deque<Move>> moves;
+
+  void joined(Clock::time_point now) {
+    if (++connected == expected) {
+      std::lock_guard lock(mu);
+      measure_from = now + std::chrono::seconds(2);
+    }
+  }
   void sent_move(std::int64_t id, int x, int y) {
+    std::lock_guard lock(mu);
     auto& q = moves[id];
     q.push_back({x, y, Clock::now()});
     if (q.size() > 16) q.pop_front();
   }
   void got_move(std::int64_t id, int x, int y, Clock::time_point now) {
+    std::lock_guard lock(mu);
     if (!measure_from || now < *measure_from) return;
     auto it = moves.find(id);
     if (it == moves.end()) return;
@@ -154,7 +166,12 @@ struct Totals {
 class Bot : public std::enable_shared_from_this<Bot> {
  public:
   Bot(net::io_context& ioc, const Options& o, Account a, int index, Totals& t)
-      : o_(o), account_(std::move(a)), index_(index), ws_(ioc), tick_(ioc), totals_(t) {
+      : o_(o),
+        account_(std::move(a)),
+        index_(index),
+        ws_(net::make_strand(ioc)),
+        tick_(ws_.get_executor()),
+        totals_(t) {
     x_ = 5 + (index * 7) % 140;
     y_ = 5 + (index * 13) % 86;
   }
@@ -206,8 +223,7 @@ class Bot : public std::enable_shared_from_this<Bot> {
     if (!j || !j->is_object()) return;
     std::string type = j->value("type", "");
     if (type == "connected") {
-      if (++totals_.connected == totals_.expected)
-        totals_.measure_from = now + std::chrono::seconds(2);
+      totals_.joined(now);
       schedule();
     } else if (type == "world_state") {
       host_ = j->value("is_host", false);
@@ -337,10 +353,10 @@ int main(int argc, char** argv) {
       } else if (a == "--setup-threads")
         o.setup_threads = std::clamp(std::stoi(next()), 1, 32);
       else {
-        std::fprintf(
-            stderr,
-            "usage: tolvane-bot [--host A] [--port P] [--bots N] [--seconds S] "
-            "[--prefix NAME] [--setup-threads T] [--abuse idle=N,unauth=N,slow=N,flood=N]\n");
+        std::fprintf(stderr,
+                     "usage: tolvane-bot [--host A] [--port P] [--bots N] [--seconds S] "
+                     "[--prefix NAME] [--threads T] [--setup-threads T] [--abuse "
+                     "idle=N,unauth=N,slow=N,flood=N]\n");
         return a == "--help" ? 0 : 2;
       }
     } catch (const std::exception&) {
@@ -396,17 +412,22 @@ int main(int argc, char** argv) {
   tv::bot::start_abusers(ioc, o.host, o.port, o.abuse, flooders, end, abuse);
   totals.expected = static_cast<long long>(bots.size());
   auto run_start = Clock::now();
-  ioc.run_for(std::chrono::seconds(o.seconds + 10));
+  {
+    std::vector<std::thread> loop;
+    for (int t = 0; t < o.threads; ++t)
+      loop.emplace_back([&] { ioc.run_for(std::chrono::seconds(o.seconds + 10)); });
+    for (auto& t : loop) t.join();
+  }
   double run_s = std::chrono::duration<double>(Clock::now() - run_start).count();
 
   json report = {
       {"bots", o.bots},
-      {"connected", totals.connected},
-      {"hosts", totals.hosts},
+      {"connected", totals.connected.load()},
+      {"hosts", totals.hosts.load()},
       {"setup_seconds", setup_s},
       {"run_seconds", run_s},
-      {"messages_sent", totals.sent},
-      {"messages_received", totals.received},
+      {"messages_sent", totals.sent.load()},
+      {"messages_received", totals.received.load()},
       {"sent_per_second", static_cast<double>(totals.sent) / o.seconds},
       {"received_per_second", static_cast<double>(totals.received) / o.seconds},
       {"relay_samples", totals.latencies_ms.size()},
@@ -417,12 +438,12 @@ int main(int argc, char** argv) {
       {"relay_p50_ms", percentile(totals.latencies_ms, 0.50)},
       {"relay_p99_ms", percentile(totals.latencies_ms, 0.99)},
       {"relay_max_ms", percentile(totals.latencies_ms, 1.0)},
-      {"errors", totals.errors},
+      {"errors", totals.errors.load()},
   };
   if (o.abuse.any()) {
-    report["abuse_connections"] = abuse.connections;
-    report["abuse_cut_by_server"] = abuse.cut;
-    report["abuse_flood_messages"] = abuse.flood_messages;
+    report["abuse_connections"] = abuse.connections.load();
+    report["abuse_cut_by_server"] = abuse.cut.load();
+    report["abuse_flood_messages"] = abuse.flood_messages.load();
   }
   std::cout << report.dump(2) << "\n";
   return totals.errors == 0 ? 0 : 1;

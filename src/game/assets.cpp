@@ -156,9 +156,13 @@ Assets load_assets(const std::string& base) {
   const std::string sheet = base + "bichito.png";
   std::error_code ec;
   if (std::filesystem::exists(sheet, ec)) {
-    a.bichito_frames = load_bichito_frames(sheet, BICHITO_SIZE);
-    if (!a.bichito_frames)
-      std::cerr << "tolvane: cannot decode " << sheet << "; there will be no night creatures\n";
+    a.bichito_frames = NightFrames(std::async(std::launch::async, [sheet] {
+                                     auto frames = load_bichito_frames(sheet, BICHITO_SIZE);
+                                     if (!frames)
+                                       std::cerr << "tolvane: cannot decode " << sheet
+                                                 << "; there will be no night creatures\n";
+                                     return frames;
+                                   }).share());
   }
   return a;
 }

@@ -8,6 +8,7 @@
 // left border a brown strip) or is left absent (splash background, play
 // button, cursor, night-creature frames).
 
+#include <future>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +31,28 @@ inline constexpr gfx::Color LEFT_BORDER_PLACEHOLDER{60, 40, 20, 255};
 // Where the orc sheets live, relative to the asset base path.
 inline constexpr std::string_view ORC_SHEET_DIR = "descargas/PNG/Orc1/Without_shadow/";
 
+// The night-creature frames, decoded on a worker thread from the moment the
+// pictures are loaded: the sheet is the largest picture by far and is needed
+// only at night, so the first frame never waits for it. The first use waits
+// for the worker when it has not finished. Reads like an optional: false
+// when the sheet is missing or unreadable.
+class NightFrames {
+ public:
+  NightFrames() = default;
+  explicit NightFrames(std::shared_future<std::optional<FrameTable>> f) : f_(std::move(f)) {}
+  const FrameTable* get() const {
+    if (!f_.valid()) return nullptr;
+    const std::optional<FrameTable>& v = f_.get();
+    return v ? &*v : nullptr;
+  }
+  explicit operator bool() const { return get() != nullptr; }
+  const FrameTable& operator*() const { return *get(); }
+  const FrameTable* operator->() const { return get(); }
+
+ private:
+  std::shared_future<std::optional<FrameTable>> f_;
+};
+
 struct Assets {
   PlayerSprites sprites;                      // facing word → 64 × 64 player picture (untinted)
   gfx::Surface rat_spr;                       // 28 × 28
@@ -40,7 +63,7 @@ struct Assets {
   std::optional<gfx::Surface> btn_jugar_img;  // opaque, at its own size
   std::optional<gfx::Surface> cursor_img;     // 22 × 22 with transparency
   FrameTable orc_walk, orc_idle, orc_attack;  // 48 × 48 frames per facing
-  std::optional<FrameTable> bichito_frames;   // four 56 × 56 frames per facing
+  NightFrames bichito_frames;                 // four 56 × 56 frames per facing
 };
 
 struct OrcSheets {
