@@ -350,7 +350,9 @@ int main(int argc, char** argv) {
           std::fprintf(stderr, "tolvane-bot: --abuse takes idle=N,unauth=N,slow=N,flood=N\n");
           return 2;
         }
-      } else if (a == "--setup-threads")
+      } else if (a == "--threads")
+        o.threads = std::clamp(std::stoi(next()), 1, 32);
+      else if (a == "--setup-threads")
         o.setup_threads = std::clamp(std::stoi(next()), 1, 32);
       else {
         std::fprintf(stderr,
