@@ -228,12 +228,14 @@ bool load_server_settings(const CommandLine& cl, const EnvLookup& env, ServerSet
       if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
         value = value.substr(1, value.size() - 2);
       if (seen.count(key)) {
-        err = where + ": " + key + " given twice";
+        err = where;
+        err.append(": ").append(key).append(" given twice");
         return false;
       }
       seen[key] = line_no;
       if (std::string e = s.set(key, value, base); !e.empty()) {
-        err = where + ": " + e;
+        err = where;
+        err.append(": ").append(e);
         return false;
       }
     }
@@ -243,7 +245,8 @@ bool load_server_settings(const CommandLine& cl, const EnvLookup& env, ServerSet
       std::string name = "TOLVANE_SERVER_" + key;
       if (auto v = env(name)) {
         if (std::string e = s.set(key, *v); !e.empty()) {
-          err = "environment " + name + ": " + e;
+          err = "environment " + name;
+          err.append(": ").append(e);
           return false;
         }
       }

@@ -280,7 +280,7 @@ std::optional<fs::path> absolute_env_dir(const EnvLookup& env, const std::string
 
 std::string default_data_dir(const std::string& exe_dir, const EnvLookup& env,
                              const InstallLayout& install) {
-  const std::string beside =
+  std::string beside =
       (exe_dir.empty() ? std::string() : with_trailing_slash(exe_dir)) + DATA_DIR_NAME;
   if (!same_dir(exe_dir, install.bin_dir) && can_write_or_create(fs::absolute(beside)))
     return beside;
@@ -352,7 +352,9 @@ bool apply_settings_text(std::string_view text, const std::string& name,
       return false;
     }
     if (auto it = seen.find(key); it != seen.end()) {
-      err = where + "duplicate key " + key + " (first on line " + std::to_string(it->second) + ")";
+      err = where;
+      err.append("duplicate key ").append(key).append(" (first on line ");
+      err.append(std::to_string(it->second)).append(")");
       return false;
     }
     seen[key] = line_no;
@@ -412,7 +414,8 @@ bool load_settings(const SettingsSources& src, Settings& out, std::string& err) 
       if (!v) continue;
       std::string e = s.set(key, *v);
       if (!e.empty()) {
-        err = "environment variable " + var + ": " + e;
+        err = "environment variable " + var;
+        err.append(": ").append(e);
         return false;
       }
     }

@@ -27,7 +27,7 @@ class SettingsTest : public testing::Test {
   }
   std::string exe_dir() const { return dir_.string() + "/"; }
 
-  SettingsSources sources(std::map<std::string, std::string> env = {}) {
+  SettingsSources sources(const std::map<std::string, std::string>& env = {}) {
     SettingsSources src;
     src.exe_dir = exe_dir();
     src.env = [env](const std::string& name) -> std::optional<std::string> {
