@@ -87,7 +87,8 @@ fi
 # ---- The installed server -----------------------------------------------------------
 # Run by hand from a directory without tolvane-server.conf, it reads the
 # installed settings file.
-(cd "$work" && tolvane-server --print-settings) | grep -qx 'DATA_DIR = /var/lib/tolvane-server' ||
+server_settings=$(cd "$work" && tolvane-server --print-settings) || fail "tolvane-server --print-settings"
+grep -qx 'DATA_DIR = /var/lib/tolvane-server' <<<"$server_settings" ||
   fail "the installed server does not read /etc/tolvane-server/server.conf"
 
 mkdir "$work/server-data"
@@ -129,7 +130,8 @@ run_game() {
 mkdir -p "$work/home"
 urls=(--api-base "http://127.0.0.1:$port/api/v1" --web-url "http://127.0.0.1:$port"
   --ws-url "ws://127.0.0.1:$port/ws/game")
-run_game tolvane --help | grep -q 'XDG_DATA_HOME' || fail "--help does not name the data directory"
+help=$(run_game tolvane --help) || fail "tolvane --help"
+grep -q 'XDG_DATA_HOME' <<<"$help" || fail "--help does not name the data directory"
 run_game tolvane --headless --frames 5 "${urls[@]}" --local-admin-account admin ||
   fail "the installed game did not run"
 [ -f "$work/home/.local/share/tolvane/accounts.json" ] ||
