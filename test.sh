@@ -2,7 +2,9 @@
 # Builds the test configuration (AddressSanitizer + UndefinedBehaviorSanitizer)
 # and runs the whole suite headless, checks formatting and clang-tidy
 # (scripts/lint.sh), then builds the tests that start threads
-# with ThreadSanitizer and runs them. Exits non-zero on any failure.
+# with ThreadSanitizer and runs them; as root, also builds, installs, uses
+# and purges the Debian packages (scripts/install_test.sh). Exits non-zero
+# on any failure.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/setup.sh
@@ -29,3 +31,10 @@ cmake --build "$TSAN_BUILD" --target threaded_tests
   TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
     ctest --output-on-failure -j2 --timeout 600 --no-tests=ignore
 )
+
+# The Debian packages: built, checked with lintian, installed, used and
+# purged (scripts/install_test.sh). Installing needs root, as on CI's fresh
+# machine; elsewhere this step is left out.
+if [ "$(id -u)" -eq 0 ]; then
+  ./scripts/install_test.sh
+fi

@@ -19,6 +19,8 @@ PACKAGES=(
   libsqlite3-dev libsodium-dev
   # browser tests of the web pages
   chromium chromium-driver
+  # Debian packages (scripts/package.sh, scripts/install_test.sh)
+  dpkg-dev fakeroot file lintian appstream desktop-file-utils
 )
 
 missing=()

@@ -116,6 +116,9 @@ std::string server_help_text() {
       "Options:\n"
       "  --help                    print this text and exit\n"
       "  --settings FILE           read the settings from FILE instead of ./tolvane-server.conf\n"
+      "                            (or, without that file, " +
+      (system_settings_file().empty() ? std::string("none") : system_settings_file()) +
+      ")\n"
       "  --print-settings          print the settings in force and exit\n";
   for (const Option& o : kOptions) {
     std::string flag = std::string(o.flag) + " VALUE";
@@ -174,12 +177,24 @@ std::string parse_command_line(const std::vector<std::string>& args, CommandLine
   return "";
 }
 
+std::string system_settings_file() {
+#ifdef TOLVANE_SERVER_SYSTEM_SETTINGS
+  return TOLVANE_SERVER_SYSTEM_SETTINGS;
+#else
+  return {};
+#endif
+}
+
 bool load_server_settings(const CommandLine& cl, const EnvLookup& env, ServerSettings& out,
-                          std::string& err) {
+                          std::string& err, const std::string& system_file) {
   ServerSettings s;
   std::string path = cl.settings_file.value_or(kServerSettingsFile);
   std::error_code ec;
   bool exists = fs::exists(path, ec);
+  if (!cl.settings_file && !exists && !system_file.empty()) {
+    path = system_file;
+    exists = fs::exists(path, ec);
+  }
   if (cl.settings_file && !exists) {
     err = "settings file " + path + " does not exist";
     return false;
@@ -213,12 +228,14 @@ bool load_server_settings(const CommandLine& cl, const EnvLookup& env, ServerSet
       if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
         value = value.substr(1, value.size() - 2);
       if (seen.count(key)) {
-        err = where + ": " + key + " given twice";
+        err = where;
+        err.append(": ").append(key).append(" given twice");
         return false;
       }
       seen[key] = line_no;
       if (std::string e = s.set(key, value, base); !e.empty()) {
-        err = where + ": " + e;
+        err = where;
+        err.append(": ").append(e);
         return false;
       }
     }
@@ -228,7 +245,8 @@ bool load_server_settings(const CommandLine& cl, const EnvLookup& env, ServerSet
       std::string name = "TOLVANE_SERVER_" + key;
       if (auto v = env(name)) {
         if (std::string e = s.set(key, *v); !e.empty()) {
-          err = "environment " + name + ": " + e;
+          err = "environment " + name;
+          err.append(": ").append(e);
           return false;
         }
       }

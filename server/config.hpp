@@ -1,8 +1,9 @@
 #pragma once
 // The server's settings. Sources, each overriding the one before:
 //   1. built-in defaults (loopback, port 8000, plain HTTP);
-//   2. the settings file `tolvane-server.conf` in the working directory, or
-//      the file named with --settings (which must then exist);
+//   2. the file named with --settings (which must then exist); else
+//      `tolvane-server.conf` in the working directory; else, when there is
+//      none, the installed server's file (system_settings_file());
 //   3. the environment variables TOLVANE_SERVER_<KEY>;
 //   4. command-line options.
 // The file holds one "KEY = value" per line; blank lines and lines starting
@@ -53,9 +54,14 @@ struct CommandLine {
 std::string parse_command_line(const std::vector<std::string>& args, CommandLine& out);
 std::string server_help_text();
 
+// The settings file of an installed server, e.g. /etc/tolvane-server/server.conf.
+std::string system_settings_file();
+
 // Builds the settings from every source; false with a one-line message
-// naming the source and key on a problem.
+// naming the source and key on a problem. `system_file` is read when no file
+// is named and the working directory holds none (empty: never).
 bool load_server_settings(const CommandLine& cl, const EnvLookup& env, ServerSettings& out,
-                          std::string& err);
+                          std::string& err,
+                          const std::string& system_file = system_settings_file());
 
 }  // namespace tv::server

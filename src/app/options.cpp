@@ -220,9 +220,12 @@ Settings (option / environment variable / settings-file key):
   --gm-char-name NAME         TOLVANE_GM_CHAR_NAME          GM_CHAR_NAME
         the character that may switch game-master mode on
   --data-dir DIR              TOLVANE_DATA_DIR              DATA_DIR
-        where accounts.json lives (default <executable dir>/tolvane_data)
+        where accounts.json lives (default <executable dir>/tolvane_data
+        when it can be written there and the program is not the installed
+        one, else $XDG_DATA_HOME/tolvane, else ~/.local/share/tolvane)
   --asset-dir DIR             TOLVANE_ASSET_DIR             ASSET_DIR
-        where the images and map are (default <executable dir>/assets/)
+        where the images and map are (default <executable dir>/assets/,
+        else the installed pictures)
   --ca-file FILE              TOLVANE_CA_FILE               CA_FILE
         a PEM file of one more certificate authority to trust for the
         server's TLS (default empty: the system's authorities). Server
@@ -260,6 +263,7 @@ std::optional<int> configure(int argc, const char* const* argv, const EnvLookup&
   SettingsSources src;
   src.exe_dir = executable_dir(argc > 0 ? argv[0] : nullptr);
   src.env = env;
+  src.install = built_install_layout();
   src.settings_file = opts.settings_file;
   src.overrides = opts.settings;
   if (!load_settings(src, settings, e)) {

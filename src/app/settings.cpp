@@ -2,6 +2,7 @@
 
 #include <SDL_filesystem.h>
 #include <SDL_stdinc.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -10,6 +11,8 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+
+#include "engine/accounts.hpp"
 
 namespace tv {
 
@@ -234,6 +237,60 @@ std::string executable_dir(const char* argv0) {
   return ec ? std::string("./") : with_trailing_slash(cwd.string());
 }
 
+InstallLayout built_install_layout() {
+  InstallLayout l;
+#ifdef TOLVANE_INSTALL_BIN_DIR
+  l.bin_dir = TOLVANE_INSTALL_BIN_DIR;
+#endif
+#ifdef TOLVANE_INSTALL_ASSET_DIR
+  l.asset_dir = with_trailing_slash(TOLVANE_INSTALL_ASSET_DIR);
+#endif
+  return l;
+}
+
+namespace {
+
+bool same_dir(const std::string& a, const std::string& b) {
+  if (a.empty() || b.empty()) return false;
+  std::error_code ec1, ec2;
+  const fs::path pa = fs::weakly_canonical(fs::path(a), ec1);
+  const fs::path pb = fs::weakly_canonical(fs::path(b), ec2);
+  if (ec1 || ec2) return false;
+  return fs::path(with_trailing_slash(pa.string())) == fs::path(with_trailing_slash(pb.string()));
+}
+
+// `dir` exists and this process may create files in it; or it does not
+// exist and may be created in its parent.
+bool can_write_or_create(const fs::path& dir) {
+  std::error_code ec;
+  if (fs::exists(fs::symlink_status(dir, ec)))
+    return fs::is_directory(dir, ec) && ::access(dir.c_str(), W_OK | X_OK) == 0;
+  const fs::path parent = dir.parent_path();
+  return fs::is_directory(parent, ec) && ::access(parent.c_str(), W_OK | X_OK) == 0;
+}
+
+std::optional<fs::path> absolute_env_dir(const EnvLookup& env, const std::string& name) {
+  if (!env) return std::nullopt;
+  std::optional<std::string> v = env(name);
+  if (!v || v->empty() || fs::path(*v).is_relative()) return std::nullopt;
+  return fs::path(*v);
+}
+
+}  // namespace
+
+std::string default_data_dir(const std::string& exe_dir, const EnvLookup& env,
+                             const InstallLayout& install) {
+  std::string beside =
+      (exe_dir.empty() ? std::string() : with_trailing_slash(exe_dir)) + DATA_DIR_NAME;
+  if (!same_dir(exe_dir, install.bin_dir) && can_write_or_create(fs::absolute(beside)))
+    return beside;
+  // The XDG base directory rules: a relative value is ignored.
+  if (auto xdg = absolute_env_dir(env, "XDG_DATA_HOME")) return (*xdg / "tolvane").string();
+  if (auto home = absolute_env_dir(env, "HOME"))
+    return (*home / ".local" / "share" / "tolvane").string();
+  return beside;
+}
+
 bool read_file_limited(const std::string& path, std::size_t limit, std::string& out,
                        std::string& err) {
   std::error_code ec;
@@ -295,7 +352,9 @@ bool apply_settings_text(std::string_view text, const std::string& name,
       return false;
     }
     if (auto it = seen.find(key); it != seen.end()) {
-      err = where + "duplicate key " + key + " (first on line " + std::to_string(it->second) + ")";
+      err = where;
+      err.append("duplicate key ").append(key).append(" (first on line ");
+      err.append(std::to_string(it->second)).append(")");
       return false;
     }
     seen[key] = line_no;
@@ -317,6 +376,15 @@ bool apply_settings_text(std::string_view text, const std::string& name,
 
 bool load_settings(const SettingsSources& src, Settings& out, std::string& err) {
   Settings s = Settings::defaults(src.exe_dir);
+  s.data_dir = default_data_dir(src.exe_dir, src.env, src.install);
+  // The pictures beside the executable (the build tree's), else the
+  // installed ones.
+  {
+    std::error_code ec;
+    if (!src.install.asset_dir.empty() && !fs::is_directory(s.asset_dir, ec) &&
+        fs::is_directory(src.install.asset_dir, ec))
+      s.asset_dir = with_trailing_slash(src.install.asset_dir);
+  }
 
   std::string path;
   bool required = src.settings_file.has_value();
@@ -346,7 +414,8 @@ bool load_settings(const SettingsSources& src, Settings& out, std::string& err) 
       if (!v) continue;
       std::string e = s.set(key, *v);
       if (!e.empty()) {
-        err = "environment variable " + var + ": " + e;
+        err = "environment variable " + var;
+        err.append(": ").append(e);
         return false;
       }
     }

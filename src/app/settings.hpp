@@ -45,7 +45,9 @@ struct Settings {
   // "accelerated".
   std::string renderer = "auto";
 
-  // Built-in defaults for an executable living in `exe_dir`.
+  // Built-in defaults for an executable living in `exe_dir`, its data and
+  // pictures beside it (load_settings then picks the directories it really
+  // uses, see InstallLayout).
   static Settings defaults(const std::string& exe_dir);
 
   // Sets one setting from its text form; `key` is the upper-case name
@@ -75,11 +77,31 @@ std::optional<std::string> process_env(const std::string& name);
 // the current directory.
 std::string executable_dir(const char* argv0);
 
+// Where an installed copy of the program lives. A program run from its
+// build tree (or any copy that can write beside itself) keeps its data and
+// pictures beside the executable; an installed one keeps the pictures in
+// `asset_dir` and the data in the user's data directory.
+struct InstallLayout {
+  std::string bin_dir;    // directory of the installed executable; empty: none
+  std::string asset_dir;  // installed pictures, ending with '/'; empty: none
+};
+// The layout this program was built for (from the build's install prefix).
+InstallLayout built_install_layout();
+
+// The default data directory: `tolvane_data` beside the executable when the
+// executable is not the installed one and that directory exists and is
+// writable or can be created; else $XDG_DATA_HOME/tolvane (when that variable
+// holds an absolute path), else $HOME/.local/share/tolvane; and beside the
+// executable again when neither variable helps. Nothing is created.
+std::string default_data_dir(const std::string& exe_dir, const EnvLookup& env,
+                             const InstallLayout& install);
+
 // Where the settings come from besides the defaults.
 struct SettingsSources {
-  std::string exe_dir;                                         // with or without trailing '/'
-  EnvLookup env;                                               // empty: no environment
-  std::optional<std::string> settings_file;                    // explicit file: must exist
+  std::string exe_dir;                       // with or without trailing '/'
+  EnvLookup env;                             // empty: no environment
+  InstallLayout install;                     // empty: only the directories beside the executable
+  std::optional<std::string> settings_file;  // explicit file: must exist
   std::vector<std::pair<std::string, std::string>> overrides;  // (KEY, value), in order
 };
 

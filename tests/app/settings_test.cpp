@@ -27,7 +27,7 @@ class SettingsTest : public testing::Test {
   }
   std::string exe_dir() const { return dir_.string() + "/"; }
 
-  SettingsSources sources(std::map<std::string, std::string> env = {}) {
+  SettingsSources sources(const std::map<std::string, std::string>& env = {}) {
     SettingsSources src;
     src.exe_dir = exe_dir();
     src.env = [env](const std::string& name) -> std::optional<std::string> {
@@ -225,6 +225,86 @@ TEST_F(SettingsTest, BadEnvironmentOrOptionValueNamesItsSource) {
   src.overrides.emplace_back("RENDERER", "opengl");
   EXPECT_FALSE(load_settings(src, s, err));
   EXPECT_EQ(err, "option --renderer: RENDERER must be auto, software or accelerated");
+}
+
+// An installed program never writes beside itself; one that cannot (here:
+// its "directory" is a plain file, which no user, root included, can write
+// into) uses the user's data directory too. An explicit DATA_DIR always wins.
+TEST_F(SettingsTest, DataDirIsBesideTheExecutableOnlyWhereItMayWriteThere) {
+  write("plain", "");
+  fs::create_directory(dir_ / "tolvane_data");
+  const std::string exe = exe_dir();
+  const std::string blocked = (dir_ / "plain").string() + "/";
+  struct Case {
+    const char* what;
+    std::string exe_dir;
+    bool installed;
+    std::map<std::string, std::string> env;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"writable, run from where it was built",
+       exe,
+       false,
+       {{"XDG_DATA_HOME", "/xdg"}, {"HOME", "/home/ana"}},
+       exe + "tolvane_data"},
+      {"installed, with XDG_DATA_HOME",
+       exe,
+       true,
+       {{"XDG_DATA_HOME", "/xdg"}, {"HOME", "/home/ana"}},
+       "/xdg/tolvane"},
+      {"installed, without XDG_DATA_HOME",
+       exe,
+       true,
+       {{"HOME", "/home/ana"}},
+       "/home/ana/.local/share/tolvane"},
+      {"installed, a relative XDG_DATA_HOME is ignored",
+       exe,
+       true,
+       {{"XDG_DATA_HOME", "rel"}, {"HOME", "/home/ana"}},
+       "/home/ana/.local/share/tolvane"},
+      {"not writable beside it", blocked, false, {{"XDG_DATA_HOME", "/xdg"}}, "/xdg/tolvane"},
+      {"not writable, no XDG_DATA_HOME",
+       blocked,
+       false,
+       {{"HOME", "/home/ana"}},
+       "/home/ana/.local/share/tolvane"},
+      {"installed, nowhere else to go", exe, true, {}, exe + "tolvane_data"},
+      {"explicit DATA_DIR wins",
+       exe,
+       true,
+       {{"XDG_DATA_HOME", "/xdg"}, {"TOLVANE_DATA_DIR", "/srv/data"}},
+       "/srv/data"},
+  };
+  for (const Case& c : cases) {
+    SettingsSources src = sources(c.env);
+    src.exe_dir = c.exe_dir;
+    if (c.installed) src.install.bin_dir = dir_.string();
+    Settings s;
+    std::string err;
+    ASSERT_TRUE(load_settings(src, s, err)) << c.what << ": " << err;
+    EXPECT_EQ(s.data_dir, c.want) << c.what;
+  }
+}
+
+// The pictures beside the executable when they are there (the build tree),
+// else the installed ones; an explicit ASSET_DIR always wins.
+TEST_F(SettingsTest, AssetDirFallsBackToTheInstalledPictures) {
+  fs::create_directories(dir_ / "share" / "assets");
+  SettingsSources src = sources();
+  src.install.asset_dir = (dir_ / "share" / "assets").string();
+  Settings s;
+  std::string err;
+  ASSERT_TRUE(load_settings(src, s, err)) << err;
+  EXPECT_EQ(s.asset_dir, (dir_ / "share" / "assets").string() + "/");
+
+  fs::create_directory(dir_ / "assets");
+  ASSERT_TRUE(load_settings(src, s, err)) << err;
+  EXPECT_EQ(s.asset_dir, exe_dir() + "assets/");
+
+  src.overrides.emplace_back("ASSET_DIR", "/elsewhere");
+  ASSERT_TRUE(load_settings(src, s, err)) << err;
+  EXPECT_EQ(s.asset_dir, "/elsewhere/");
 }
 
 TEST(Settings, ExecutableDirIsThisProgramsDirectory) {

@@ -11,6 +11,8 @@
 #include <map>
 #include <string>
 
+#include "gfx/image.hpp"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -47,6 +49,30 @@ TEST(Artgen, RegeneratesTheCommittedAssetsByteForByte) {
   }
   for (const auto& [name, bytes] : fresh)
     EXPECT_TRUE(committed.count(name)) << name << " is generated but not committed";
+}
+
+// The icon the packages install: the sizes of a desktop icon theme, under
+// the name asked for, a rounded tile (clear corners, opaque middle).
+TEST(Artgen, DrawsTheIconInEachThemeSize) {
+  const fs::path tool = fs::path(TOLVANE_BINARY_DIR) / "tools" / "tolvane-artgen";
+  std::string tmpl = (fs::temp_directory_path() / "tolvane_icons_XXXXXX").string();
+  ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+  const fs::path out = tmpl;
+  const std::string cmd =
+      "\"" + tool.string() + "\" --icons \"" + out.string() + "\" org.example.Test > /dev/null";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  for (int size : {48, 256}) {
+    const std::string dim = std::to_string(size) + "x" + std::to_string(size);
+    const tv::gfx::Surface icon =
+        tv::gfx::load_image((out / "hicolor" / dim / "apps" / "org.example.Test.png").string());
+    ASSERT_TRUE(icon.valid()) << dim;
+    EXPECT_EQ(icon.width(), size);
+    EXPECT_EQ(icon.height(), size);
+    EXPECT_EQ(icon.get_at(0, 0).a, 0) << dim;
+    EXPECT_EQ(icon.get_at(size - 1, size - 1).a, 0) << dim;
+    EXPECT_EQ(icon.get_at(size / 2, size / 2).a, 255) << dim;
+  }
+  fs::remove_all(out);
 }
 
 }  // namespace

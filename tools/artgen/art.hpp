@@ -55,6 +55,13 @@ Surface left_border();  // 40 × 640
 Surface splash();       // 1040 × 640
 Surface play_button();  // 300 × 80
 
+// ---- The program's icon ---------------------------------------------------------
+// The icon at size × size (48 or 256).
+Surface app_icon(int size);
+// The icon files of a freedesktop icon theme directory, under the icon name
+// `name`: hicolor/<size>x<size>/apps/<name>.png.
+std::vector<ArtFile> icon_files(const std::string& name);
+
 // Enlarges a design picture so that nearest-neighbour scaling back to the
 // design size (target pixel x samples x × W / w) gives the design exactly.
 Surface upscale_for_sampling(const Surface& design, int w, int h);

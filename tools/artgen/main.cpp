@@ -3,6 +3,9 @@
 //   tolvane-artgen OUTDIR
 //       writes every picture the game loads under OUTDIR (the committed copy
 //       lives in assets/); the bytes are the same on every run.
+//   tolvane-artgen --icons OUTDIR NAME
+//       writes the program's icon in the sizes of a desktop icon theme:
+//       OUTDIR/hicolor/<size>x<size>/apps/NAME.png.
 //   tolvane-artgen --contact-sheet ASSETDIR OUT.png
 //       loads ASSETDIR the way the game does and lays every picture out on
 //       one labelled sheet, with a small test map, for checking by eye.
@@ -13,6 +16,7 @@
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "artgen/art.hpp"
 #include "artgen/contact.hpp"
@@ -24,13 +28,14 @@ constexpr int kJpegQuality = 95;
 
 int usage() {
   std::cerr << "usage: tolvane-artgen OUTDIR\n"
+               "       tolvane-artgen --icons OUTDIR NAME\n"
                "       tolvane-artgen --contact-sheet ASSETDIR OUT.png\n";
   return 2;
 }
 
-int generate(const std::filesystem::path& out) {
+int generate(const std::filesystem::path& out, const std::vector<artgen::ArtFile>& files) {
   int written = 0;
-  for (const artgen::ArtFile& f : artgen::art_files()) {
+  for (const artgen::ArtFile& f : files) {
     const std::filesystem::path path = out / f.name;
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);
@@ -51,7 +56,9 @@ int generate(const std::filesystem::path& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && argv[1][0] != '-') return generate(argv[1]);
+  if (argc == 2 && argv[1][0] != '-') return generate(argv[1], artgen::art_files());
+  if (argc == 4 && std::string(argv[1]) == "--icons")
+    return generate(argv[2], artgen::icon_files(argv[3]));
   if (argc == 4 && std::string(argv[1]) == "--contact-sheet") {
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
     std::string base = argv[2];
