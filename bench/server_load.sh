@@ -6,10 +6,17 @@
 # Bounded: at most 2000 bots and 300 seconds; everything stays on 127.0.0.1.
 #
 #   bench/server_load.sh [BOTS=100] [SECONDS=30]
+#
+#   SERVER_THREADS (default 2) and BOT_THREADS (default 1) set the network
+#   threads of each side. On a 2-core machine running both, one thread each
+#   relays faster than two: every message handed to another thread costs a
+#   wake-up.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BOTS="${1:-100}"
 SECS="${2:-30}"
+SERVER_THREADS="${SERVER_THREADS:-2}"
+BOT_THREADS="${BOT_THREADS:-1}"
 [ "$BOTS" -le 2000 ] && [ "$SECS" -le 300 ] || { echo "at most 2000 bots and 300 s" >&2; exit 2; }
 
 BUILD=build/release
@@ -19,6 +26,7 @@ cmake --build "$BUILD" --target tolvane-server tolvane-bot >/dev/null
 DATA=$(mktemp -d)
 PORT=$((20000 + RANDOM % 20000))
 "$BUILD/server/tolvane-server" --address 127.0.0.1 --port "$PORT" --data-dir "$DATA" \
+  --threads "$SERVER_THREADS" \
   2>"$DATA/server.log" &
 PID=$!
 cleanup() { kill -TERM "$PID" 2>/dev/null || true; wait "$PID" 2>/dev/null || true; rm -rf "$DATA"; }
@@ -41,7 +49,8 @@ SAMPLER=$!
 "$BUILD/server/tolvane-bot" --port "$PORT" --bots "$BOTS" --seconds 1 >/dev/null || true
 T0=$(ticks)
 W0=$(date +%s.%N)
-REPORT=$("$BUILD/server/tolvane-bot" --port "$PORT" --bots "$BOTS" --seconds "$SECS") || true
+REPORT=$("$BUILD/server/tolvane-bot" --port "$PORT" --bots "$BOTS" --seconds "$SECS" \
+  --threads "$BOT_THREADS") || true
 T1=$(ticks)
 W1=$(date +%s.%N)
 kill "$SAMPLER" 2>/dev/null || true

@@ -59,7 +59,7 @@ struct Options {
   std::string prefix = "bot";
   std::string name_prefix = "B";  // of the characters' names
   int setup_threads = 2;
-  int threads = 2;  // of the event loop
+  int threads = 1;  // of the event loop
   tv::bot::AbuseOptions abuse;
 };
 
