@@ -14,6 +14,7 @@
 # seconds run, executions, executions per second, coverage (edges), features,
 # corpus size and findings. Exits 1 when any target has a finding.
 #
+# FUZZ_BUILD_DIR names another build directory (default build/fuzz).
 # FUZZ_NO_BUILD=1 runs the programs already built, without configuring or
 # building (while another build of build/fuzz is under way).
 #
@@ -35,7 +36,7 @@ for t in "${targets[@]}"; do
   [ -d "fuzz/corpus/$t" ] || { echo "fuzz: unknown target $t (known: ${all_targets[*]})" >&2; exit 2; }
 done
 
-BUILD=build/fuzz
+BUILD=${FUZZ_BUILD_DIR:-build/fuzz}
 if [ "${FUZZ_NO_BUILD:-0}" != 1 ]; then
   ./scripts/setup.sh
   CC=clang CXX=clang++ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
