@@ -12,7 +12,8 @@
 # to build/fuzz/findings/<target>/, the fuzzer's output to
 # build/fuzz/logs/<target>.log. At the end a table gives, per target, the
 # seconds run, executions, executions per second, coverage (edges), features,
-# corpus size and findings. Exits 1 when any target has a finding.
+# corpus size and findings. Exits 1 when any target has a finding or did
+# not run.
 #
 # FUZZ_BUILD_DIR names another build directory (default build/fuzz).
 # FUZZ_NO_BUILD=1 runs the programs already built, without configuring or
@@ -70,13 +71,18 @@ for t in "${targets[@]}"; do
     -max_total_time="$seconds" -print_final_stats=1 -timeout=25 -rss_limit_mb=3072 \
     -artifact_prefix="$root/$findings/" "${dict[@]}" "$root/$corpus") >"$log" 2>&1 || true
   ran=$(($(date +%s) - start))
+  # (A run that stopped at once, e.g. on a bad dictionary, has no figures.)
   execs=$(sed -nE 's/^stat::number_of_executed_units: *([0-9]+).*/\1/p' "$log" | tail -1)
   if [ -z "$execs" ]; then
-    execs=$(grep -oE '^#[0-9]+' "$log" | tail -1 | tr -d '#')
+    execs=$(grep -oE '^#[0-9]+' "$log" | tail -1 | tr -d '#' || true)
   fi
   execs=${execs:-0}
-  cov=$(grep -oE 'cov: [0-9]+' "$log" | tail -1 | awk '{print $2}')
-  ft=$(grep -oE 'ft: [0-9]+' "$log" | tail -1 | awk '{print $2}')
+  if [ "$execs" -eq 0 ]; then
+    echo "fuzz: $t did not run; see $log" >&2
+    failed=1
+  fi
+  cov=$(grep -oE 'cov: [0-9]+' "$log" | tail -1 | awk '{print $2}' || true)
+  ft=$(grep -oE 'ft: [0-9]+' "$log" | tail -1 | awk '{print $2}' || true)
   size=$(find "$corpus" -type f | wc -l)
   found=$(($(find "$findings" -type f | wc -l) - before))
   [ "$found" -eq 0 ] || failed=1
