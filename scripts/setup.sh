@@ -9,6 +9,8 @@ PACKAGES=(
   g++ cmake ninja-build pkg-config git
   # formatting and static analysis (scripts/lint.sh)
   clang-format clang-tidy
+  # fuzzing (scripts/fuzz.sh): clang and its libFuzzer runtime
+  clang libclang-rt-14-dev
   # test and benchmark frameworks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # display, images, text

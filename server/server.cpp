@@ -76,6 +76,39 @@ void close_transport(TlsStream& s) {
 
 }  // namespace
 
+std::optional<nlohmann::json> parse_game_frame(std::string_view text) {
+  return parse_json(text, nullptr, JsonLimits{32, kMaxFrameBytes});
+}
+
+std::optional<PlayerInfo> authenticate_player(Api& api, const nlohmann::json& msg) {
+  if (!msg.is_object()) return std::nullopt;
+  auto tok = msg.find("token");
+  auto cid = msg.find("char_id");
+  if (tok == msg.end() || !tok->is_string() || cid == msg.end() || !cid->is_number_integer())
+    return std::nullopt;
+  if (auto dev = msg.find("device"); dev != msg.end() && !dev->is_string()) return std::nullopt;
+  std::optional<CharacterRow> row;
+  try {
+    auto account = api.account_for_token(tok->get<std::string>());
+    if (!account) return std::nullopt;
+    row = api.storage().find_character(*account, cid->get<std::int64_t>());
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+  if (!row) return std::nullopt;
+  PlayerInfo info;
+  info.char_id = row->id;
+  info.account_id = row->account_id;
+  info.name = row->name;
+  info.skin_color = row->skin_color;
+  info.level = row->level;
+  info.hp = row->hp;
+  info.max_hp = row->max_hp;
+  info.x = row->position_x;
+  info.y = row->position_y;
+  return info;
+}
+
 struct Server::Impl {
   ServerSettings settings;
   Storage& storage;
@@ -191,7 +224,7 @@ class WsSession final : public Peer,
       return read_until_closed();
     }
     std::optional<nlohmann::json> msg;
-    if (was_text) msg = parse_json(text, nullptr, JsonLimits{32, kMaxFrameBytes});
+    if (was_text) msg = parse_game_frame(text);
     if (!joined_) {
       if (!authenticate(msg)) {
         close_now(websocket::close_code::policy_error, "authentication failed");
@@ -217,36 +250,14 @@ class WsSession final : public Peer,
   }
 
   bool authenticate(const std::optional<nlohmann::json>& msg) {
-    if (!msg || !msg->is_object()) return false;
-    auto tok = msg->find("token");
-    auto cid = msg->find("char_id");
-    if (tok == msg->end() || !tok->is_string() || cid == msg->end() || !cid->is_number_integer())
-      return false;
-    if (auto dev = msg->find("device"); dev != msg->end() && !dev->is_string()) return false;
-    std::optional<CharacterRow> row;
-    try {
-      auto account = server_.api.account_for_token(tok->get<std::string>());
-      if (!account) return false;
-      row = server_.storage.find_character(*account, cid->get<std::int64_t>());
-    } catch (const std::exception&) {
-      return false;
-    }
-    if (!row) return false;
-    PlayerInfo info;
-    info.char_id = row->id;
-    info.account_id = row->account_id;
-    info.name = row->name;
-    info.skin_color = row->skin_color;
-    info.level = row->level;
-    info.hp = row->hp;
-    info.max_hp = row->max_hp;
-    info.x = row->position_x;
-    info.y = row->position_y;
+    if (!msg) return false;
+    std::optional<PlayerInfo> info = authenticate_player(server_.api, *msg);
+    if (!info) return false;
     joined_ = true;
-    char_id_ = row->id;
+    char_id_ = info->char_id;
     auth_timer_.cancel();
     log_line("ws join " + remote_ + " char " + std::to_string(char_id_));
-    server_.world.join(this->shared_from_this(), info);
+    server_.world.join(this->shared_from_this(), *info);
     return true;
   }
 

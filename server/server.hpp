@@ -7,7 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "server/api.hpp"
 #include "server/config.hpp"
@@ -28,6 +31,14 @@ inline constexpr double kMessageBurst = 80;
 inline constexpr int kAuthSeconds = 10;
 // Seconds of silence after which a ping is sent; twice that closes.
 inline constexpr int kPingSeconds = 15;
+
+// A received game-channel text frame read within the channel's limits (at
+// most kMaxFrameBytes, nested at most 32 deep); nothing when it is not JSON.
+std::optional<nlohmann::json> parse_game_frame(std::string_view text);
+// The player the first game-channel message authenticates: an object with a
+// valid access token `token`, the integer `char_id` of one of that account's
+// characters and, optionally, a text `device`. Nothing otherwise.
+std::optional<PlayerInfo> authenticate_player(Api& api, const nlohmann::json& msg);
 
 class Server {
  public:

@@ -192,17 +192,21 @@ Json ApiClient::request(const char* method, const std::string& path, const Json*
       why = errbuf[0] ? std::string(errbuf) : std::string(curl_easy_strerror(rc));
     return api_error(0, "Sin conexión: " + why);
   }
+  return api_answer(status, t.status_line, t.body);
+}
+
+Json api_answer(long status, const std::string& status_line, const std::string& body) {
   if (status >= 400) {
-    auto parsed = parse_json(t.body);
+    auto parsed = parse_json(body);
     if (parsed && parsed->is_object() && parsed->contains("detail") &&
         !(*parsed)["detail"].is_null())
       return api_error(static_cast<int>(status), detail_text((*parsed)["detail"]));
-    std::string line = t.status_line.empty() ? std::to_string(status) : t.status_line;
+    std::string line = status_line.empty() ? std::to_string(status) : status_line;
     return api_error(static_cast<int>(status), line);
   }
-  if (t.body.empty()) return api_error(0, "Sin conexión: respuesta vacía");
+  if (body.empty()) return api_error(0, "Sin conexión: respuesta vacía");
   std::string err;
-  auto parsed = parse_json(t.body, &err);
+  auto parsed = parse_json(body, &err);
   if (!parsed) return api_error(0, "Sin conexión: respuesta no válida (" + err + ")");
   return std::move(*parsed);
 }

@@ -50,6 +50,9 @@ bool is_api_error(const Json& result);
 std::string api_error_detail(const Json& result);
 // A failure record.
 Json api_error(int status, std::string detail);
+// What a completed exchange yields: the parsed body of a success, else a
+// failure record (`detail` from an error body, or the status line).
+Json api_answer(long status, const std::string& status_line, const std::string& body);
 
 // (the parsed answer, nothing) on success; (nothing, detail) on failure.
 struct ApiOutcome {

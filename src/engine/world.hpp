@@ -71,6 +71,8 @@ using MapLoad = std::variant<WorldMap, std::string>;
 // Reads one Tiled JSON map file: the first layer of type "tilelayer" must be
 // 150 × 96 with a flat "data" array of global tile IDs. Never throws.
 MapLoad load_tiled_map_checked(const std::filesystem::path& path);
+// The same from the file's text.
+MapLoad parse_tiled_map(std::string_view text);
 // The same, without the reason: the grid, or absent.
 std::optional<WorldMap> _load_tiled_map(const std::filesystem::path& path);
 // The fallback world, identical on every client.

@@ -301,10 +301,15 @@ std::string describe_size(const json& w, const json& h) {
 }  // namespace
 
 MapLoad load_tiled_map_checked(const std::filesystem::path& path) {
-  auto fail = [](std::string why) { return MapLoad(std::in_place_index<1>, std::move(why)); };
   auto file = read_small_file(path, MAP_FILE_MAX_BYTES);
-  if (file.index() == 1) return fail(std::get<1>(std::move(file)));
-  const std::string& text = std::get<0>(file);
+  if (file.index() == 1) return MapLoad(std::in_place_index<1>, std::get<1>(std::move(file)));
+  return parse_tiled_map(std::get<0>(file));
+}
+
+MapLoad parse_tiled_map(std::string_view text) {
+  auto fail = [](std::string why) { return MapLoad(std::in_place_index<1>, std::move(why)); };
+  if (text.size() > MAP_FILE_MAX_BYTES)
+    return fail("larger than " + std::to_string(MAP_FILE_MAX_BYTES) + " bytes");
   if (text.find_first_not_of(" \t\r\n") == std::string::npos) return fail("empty file");
 
   std::string why;
