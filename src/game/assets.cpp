@@ -156,7 +156,7 @@ Assets load_assets(const std::string& base) {
   const std::string sheet = base + "bichito.png";
   std::error_code ec;
   if (std::filesystem::exists(sheet, ec)) {
-    a.bichito_frames = NightFrames(std::async(std::launch::async, [sheet] {
+    a.bichito_frames = NightFrames(std::async(std::launch::deferred, [sheet] {
                                      auto frames = load_bichito_frames(sheet, BICHITO_SIZE);
                                      if (!frames)
                                        std::cerr << "tolvane: cannot decode " << sheet

@@ -31,11 +31,10 @@ inline constexpr gfx::Color LEFT_BORDER_PLACEHOLDER{60, 40, 20, 255};
 // Where the orc sheets live, relative to the asset base path.
 inline constexpr std::string_view ORC_SHEET_DIR = "descargas/PNG/Orc1/Without_shadow/";
 
-// The night-creature frames, decoded on a worker thread from the moment the
-// pictures are loaded: the sheet is the largest picture by far and is needed
-// only at night, so the first frame never waits for it. The first use waits
-// for the worker when it has not finished. Reads like an optional: false
-// when the sheet is missing or unreadable.
+// The night-creature frames, decoded when they are first needed: the sheet is
+// the largest picture by far and is needed only at night, so a game that
+// starts by day never waits for it. Reads like an optional: false when the
+// sheet is missing or unreadable (the first use then says so once).
 class NightFrames {
  public:
   NightFrames() = default;

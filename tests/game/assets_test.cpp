@@ -246,10 +246,12 @@ TEST(LoadAssets, AnUndecodableNightCreatureSheetMeansNoNightCreatures) {
   TempDir dir;
   link_assets(dir, "bichito.png");
   std::ofstream(dir.file("bichito.png")) << "not a picture";
+  // The sheet is decoded when first needed; the failure is said then, once.
   testing::internal::CaptureStderr();
   const tv::Assets a = tv::load_assets(dir.base());
-  const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_FALSE(a.bichito_frames);
+  EXPECT_FALSE(a.bichito_frames);
+  const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(placeholders(a), std::set<std::string>{"bichito_frames"});
   EXPECT_NE(err.find("bichito.png"), std::string::npos);
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;

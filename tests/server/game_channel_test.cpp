@@ -137,8 +137,15 @@ TEST_F(GameChannel, MovesReachOnlyThePlayersInSight) {
   a->send({{"type", "move"}, {"x", 100}, {"y", 60}});
   expect_move(*b, ana_id_, 100);
   expect_move(*c, ana_id_, 100);
-  // Out of everyone's sight, her next step reaches nobody.
+  // Out of everyone's sight, her next step reaches nobody. Her chat line,
+  // which everyone gets, shows that the server has taken the step.
   a->send({{"type", "move"}, {"x", 101}, {"y", 60}});
+  a->send({{"type", "chat"}, {"message", "lejos"}});
+  for (WsClient* ws : {b.get(), c.get()}) {
+    auto line = ws->recv();
+    ASSERT_TRUE(line);
+    EXPECT_EQ((*line)["type"], "chat");
+  }
   // Carla steps beside Beto: he sees it, Ana does not.
   c->send({{"type", "move"}, {"x", 6}, {"y", 4}});
   expect_move(*b, carla_id_, 6);
