@@ -165,6 +165,9 @@ class Game {
 
   gfx::Surface logical;
   gfx::Surface game_surf;
+  // Every layer drawn from scratch each frame, ignoring what is kept from
+  // earlier frames: the reference the kept layers are checked against.
+  bool draw_everything = false;
 
   // ---- Rules (each in its own unit) ------------------------------------------
   // Frame phases.
