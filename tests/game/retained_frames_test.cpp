@@ -1,0 +1,239 @@
+// Layers kept from one frame to the next must not change a pixel: every
+// scripted scene is played twice, once with every layer drawn from scratch
+// (the reference) and once with the kept layers, and each frame's canvas is
+// compared. A mismatch names the frame, the scene step and where the pixels
+// differ.
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/game_fixture.hpp"
+
+namespace tv::testing {
+namespace {
+
+constexpr double kNight = kDayStart + 5000;  // the middle of the night
+
+std::uint64_t canvas_hash(const gfx::Surface& s) {
+  std::uint64_t h = 1469598103934665603ull;
+  for (int y = 0; y < s.height(); ++y) {
+    const std::uint32_t* row = s.row(y);
+    for (int x = 0; x < s.width(); ++x) h = (h ^ row[x]) * 1099511628211ull;
+  }
+  return h;
+}
+
+class RetainedFrames;
+
+// What a scene can do between frames; the same calls play the reference and
+// the kept run.
+struct Script {
+  RetainedFrames& t;
+  Game& g;
+  void frame(std::vector<InputEvent> events = {});
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) frame();
+  }
+  // The mouse moved to `to` over `n` frames (one move event each).
+  void glide(gfx::Point from, gfx::Point to, int n);
+  // A left-button drag from `from` to `to` over `n` frames.
+  void drag(gfx::Point from, gfx::Point to, int n);
+  void hold(KeyCode k);
+  void release(KeyCode k);
+};
+
+struct Scene {
+  const char* name;
+  double wall_start;
+  bool creatures;
+  std::function<void(Script&)> play;
+};
+
+class RetainedFrames : public GameFixture {
+ public:
+  // Plays `scene` from a fresh start; returns every frame's canvas hash.
+  // With `stop_at` >= 0, stops after that frame and leaves its canvas in
+  // `*canvas`.
+  std::vector<std::uint64_t> play(const Scene& scene, bool draw_everything, int stop_at = -1,
+                                  gfx::Surface* canvas = nullptr) {
+    game_.reset();
+    clock_.reset();
+    reset_layout();
+    clear_time_override();
+    clear_fog();
+    seed_rng(99);
+    state_ = InputState{};
+    state_.mouse = {300, 200};
+    clock_ = std::make_unique<ManualClock>(scene.wall_start, 10'000);
+    Game& g = start(std::nullopt, scene.creatures);
+    g.draw_everything = draw_everything;
+    hashes_.clear();
+    stop_at_ = stop_at;
+    canvas_ = canvas;
+    Script p{*this, g};
+    try {
+      scene.play(p);
+    } catch (const Stop&) {
+    }
+    return hashes_;
+  }
+
+  void one_frame(std::vector<InputEvent> events) {
+    step(std::move(events));
+    hashes_.push_back(canvas_hash(game_->canvas()));
+    if (stop_at_ >= 0 && static_cast<int>(hashes_.size()) > stop_at_) {
+      if (canvas_) *canvas_ = game_->canvas().copy();
+      throw Stop{};
+    }
+  }
+  void hold_key(KeyCode k) { hold(k); }
+  void release_key(KeyCode k) { release(k); }
+
+  // Plays the scene both ways and compares frame by frame.
+  void check(const Scene& scene) {
+    SCOPED_TRACE(scene.name);
+    const std::vector<std::uint64_t> ref = play(scene, true);
+    const std::vector<std::uint64_t> kept = play(scene, false);
+    ASSERT_EQ(ref.size(), kept.size());
+    // A scene whose frames never change would prove nothing.
+    std::vector<std::uint64_t> distinct = ref;
+    std::sort(distinct.begin(), distinct.end());
+    EXPECT_GT(std::unique(distinct.begin(), distinct.end()) - distinct.begin(), 2);
+    for (std::size_t i = 0; i < ref.size(); ++i) {
+      if (ref[i] == kept[i]) continue;
+      gfx::Surface a, b;
+      play(scene, true, static_cast<int>(i), &a);
+      play(scene, false, static_cast<int>(i), &b);
+      ADD_FAILURE() << "frame " << i << " differs: " << describe_difference(a, b);
+      return;
+    }
+  }
+
+ private:
+  struct Stop {};
+
+  static std::string describe_difference(const gfx::Surface& a, const gfx::Surface& b) {
+    if (a.width() != b.width() || a.height() != b.height()) return "canvas sizes differ";
+    int n = 0, x0 = a.width(), y0 = a.height(), x1 = -1, y1 = -1;
+    for (int y = 0; y < a.height(); ++y)
+      for (int x = 0; x < a.width(); ++x)
+        if (a.row(y)[x] != b.row(y)[x]) {
+          ++n;
+          x0 = std::min(x0, x);
+          y0 = std::min(y0, y);
+          x1 = std::max(x1, x);
+          y1 = std::max(y1, y);
+        }
+    return std::to_string(n) + " pixels within x " + std::to_string(x0) + ".." +
+           std::to_string(x1) + ", y " + std::to_string(y0) + ".." + std::to_string(y1);
+  }
+
+  std::vector<std::uint64_t> hashes_;
+  int stop_at_ = -1;
+  gfx::Surface* canvas_ = nullptr;
+};
+
+void Script::frame(std::vector<InputEvent> events) { t.one_frame(std::move(events)); }
+void Script::hold(KeyCode k) { t.hold_key(k); }
+void Script::release(KeyCode k) { t.release_key(k); }
+void Script::glide(gfx::Point from, gfx::Point to, int n) {
+  for (int i = 0; i <= n; ++i)
+    frame({InputEvent::mouse_move(
+        {from.x + (to.x - from.x) * i / n, from.y + (to.y - from.y) * i / n})});
+}
+void Script::drag(gfx::Point from, gfx::Point to, int n) {
+  frame({InputEvent::mouse_down(kButtonLeft, from)});
+  glide(from, to, n);
+  frame({InputEvent::mouse_up(kButtonLeft, to)});
+}
+
+ItemRef item(Game& g, const std::string& name) { return clone_from_reg(*g.item_reg.get(name)); }
+
+const Scene kScenes[] = {
+    {"day, standing, the mouse over the panel and the chat", kDayStart + 100, false,
+     [](Script& p) {
+       p.frames(10);
+       p.glide({LOGICAL_W - 10, 20}, {LOGICAL_W - 190, 620}, 24);
+       p.glide({20, 600}, {700, 520}, 12);
+       p.frames(5);
+     }},
+    {"night, standing in a crowd", kNight, true,
+     [](Script& p) {
+       p.frames(40);
+       p.glide({300, 200}, {600, 400}, 10);
+     }},
+    {"walking at night, turning", kNight, true,
+     [](Script& p) {
+       p.hold(SDLK_RIGHT);
+       p.frames(30);
+       p.release(SDLK_RIGHT);
+       p.hold(SDLK_DOWN);
+       p.frames(30);
+       p.release(SDLK_DOWN);
+       p.hold(SDLK_LEFT);
+       p.frames(12);
+       p.release(SDLK_LEFT);
+       p.hold(SDLK_UP);
+       p.frames(12);
+       p.release(SDLK_UP);
+       p.frames(10);
+     }},
+    {"the HUD windows opened, hovered and closed", kNight, true,
+     [](Script& p) {
+       p.frame({InputEvent::key_down(SDLK_c)});
+       p.frame({InputEvent::key_down(SDLK_TAB)});
+       p.frame({InputEvent::key_down(SDLK_k)});
+       EXPECT_TRUE(p.g.windows.sheet.visible && p.g.windows.hotkey_menu.visible &&
+                   p.g.windows.enemy_panel.visible);
+       p.frame({InputEvent::key_down(SDLK_m)});
+       p.frame({InputEvent::key_down(SDLK_m)});
+       p.glide({100, 100}, {800, 500}, 20);
+       p.hold(SDLK_RIGHT);
+       p.frames(15);
+       p.release(SDLK_RIGHT);
+       p.frame({InputEvent::key_down(SDLK_k)});
+       p.frame({InputEvent::key_down(SDLK_c)});
+       p.frames(3);
+     }},
+    {"the chat and panel borders dragged", kDayStart + 100, false,
+     [](Script& p) {
+       const int chat_y = layout().game_height;
+       p.drag({400, chat_y}, {400, chat_y - 80}, 8);
+       p.frames(3);
+       EXPECT_GT(layout().chat_height, CHAT_HEIGHT_START);
+       const int px = p.g.panel_x;
+       p.drag({px, 300}, {px - 60, 300}, 8);
+       p.frames(3);
+       EXPECT_LT(p.g.panel_x, px);
+       p.drag({px - 60, 300}, {px + 40, 300}, 6);
+       p.frames(3);
+     }},
+    {"the inventory, the chat and the meters changing", kDayStart + 100, false,
+     [](Script& p) {
+       Game& g = p.g;
+       p.frames(3);
+       g.inventory.inv[3] = item(g, "Casco");
+       p.frames(2);
+       g.chat.add("Una línea nueva en el chat");
+       p.frames(2);
+       g.player.hp -= 7;
+       g.player.mana -= 3;
+       p.frames(2);
+       g.inventory.inv[3] = nullptr;
+       g.inventory.inv[6] = item(g, "Casco");
+       p.frames(2);
+       for (int i = 0; i < 12; ++i) g.chat.add("Mensaje " + std::to_string(i));
+       p.frame({InputEvent::wheel_event(1, {300, 600})});
+       p.frame({InputEvent::wheel_event(1, {300, 600})});
+       p.frames(2);
+     }},
+};
+
+TEST_F(RetainedFrames, EveryFrameMatchesTheOneDrawnFromScratch) {
+  for (const Scene& s : kScenes) check(s);
+}
+
+}  // namespace
+}  // namespace tv::testing
