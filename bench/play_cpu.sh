@@ -48,7 +48,11 @@ measure() {
       kill "$pid"; wait "$pid" 2>/dev/null || true
       echo "n/a (needs xdotool)"; return
     fi
-    xdotool search --sync --onlyvisible --pid "$pid" windowunmap >/dev/null 2>&1 || true
+    # Found first, then unmapped: xdotool's chained form does not reliably
+    # unmap the window it found.
+    local wid
+    wid=$(xdotool search --sync --onlyvisible --pid "$pid" 2>/dev/null | head -1)
+    [ -n "$wid" ] && xdotool windowunmap "$wid" >/dev/null 2>&1 || true
   fi
   sleep 1
   local t0 w0 t1 w1

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -28,23 +29,41 @@ Uint32 canvas_texture_format(SDL_Window* window) {
   return f == SDL_PIXELFORMAT_RGB888 ? f : static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888);
 }
 
-// The renderer SDL would pick, replaced by the software one when it is
-// OpenGL drawn by a software rasteriser. The GL context of an OpenGL
-// renderer is current right after it is created.
-SDL_Renderer* auto_renderer(SDL_Window* window) {
+// True when SDL's first choice of renderer is OpenGL drawn by a software
+// rasteriser. The GL context of an OpenGL renderer is current right after it
+// is created; the probe renderer is destroyed either way. A graphics card's
+// renderer is handed back through `keep`.
+bool gl_is_software(SDL_Window* window, SDL_Renderer** keep) {
   SDL_Renderer* r = SDL_CreateRenderer(window, -1, 0);
-  if (!r) return nullptr;
+  if (!r) return false;
   SDL_RendererInfo info;
-  if (SDL_GetRendererInfo(r, &info) != 0 || (info.flags & SDL_RENDERER_SOFTWARE) ||
-      std::string_view(info.name).find("opengl") == std::string_view::npos)
-    return r;
-  using GetString = const unsigned char* (*)(unsigned int);
-  constexpr unsigned int kGlRenderer = 0x1F01;
-  auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-  const unsigned char* name = get ? get(kGlRenderer) : nullptr;
-  if (!name || !is_software_gl(reinterpret_cast<const char*>(name))) return r;
-  SDL_DestroyRenderer(r);
-  return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  bool soft = false;
+  if (SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE)) {
+    soft = true;
+  } else if (SDL_GetRendererInfo(r, &info) == 0 &&
+             std::string_view(info.name).find("opengl") != std::string_view::npos) {
+    using GetString = const unsigned char* (*)(unsigned int);
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = get ? get(kGlRenderer) : nullptr;
+    soft = name && is_software_gl(reinterpret_cast<const char*>(name));
+  }
+  if (soft) {
+    SDL_DestroyRenderer(r);
+  } else {
+    *keep = r;
+  }
+  return soft;
+}
+
+// The window's own pixel memory, when it is 32-bit xRGB or ARGB: the canvas
+// bytes can be copied there as they are.
+SDL_Surface* xrgb_window_surface(SDL_Window* window) {
+  SDL_Surface* s = SDL_GetWindowSurface(window);
+  if (!s || s->format->BytesPerPixel != 4 || s->format->Rmask != 0x00FF0000u ||
+      s->format->Gmask != 0x0000FF00u || s->format->Bmask != 0x000000FFu)
+    return nullptr;
+  return s;
 }
 
 }  // namespace
@@ -66,15 +85,19 @@ Display::Display(RendererChoice choice) {
                              LOGICAL_W, LOGICAL_H, SDL_WINDOW_RESIZABLE);
   if (!window_) throw std::runtime_error(std::string("cannot open the window: ") + SDL_GetError());
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // nearest neighbour
-  switch (choice) {
-    case RendererChoice::Auto:
-      renderer_ = auto_renderer(window_);
-      break;
-    case RendererChoice::Accelerated:
-      renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-      break;
-    case RendererChoice::Software:
-      break;
+  bool software = choice == RendererChoice::Software;
+  if (choice == RendererChoice::Auto) software = gl_is_software(window_, &renderer_);
+  if (choice == RendererChoice::Accelerated)
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+  if (software) {
+    // No renderer at all: the canvas is written straight into the window's
+    // surface, which SDL hands to the windowing system as it is (on X11 a
+    // shared-memory image), not through an OpenGL texture.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (xrgb_window_surface(window_)) {
+      direct_ = true;
+      return;
+    }
   }
   if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (!renderer_) {
@@ -119,6 +142,10 @@ bool Display::hidden() const {
 
 void Display::scale_display(const gfx::Surface& logical) {
   if (!logical.valid() || hidden()) return;
+  if (direct_) {
+    present_direct(logical);
+    return;
+  }
   int ow = 0, oh = 0;
   SDL_GetRendererOutputSize(renderer_, &ow, &oh);
   if ((ow == LOGICAL_W && oh == LOGICAL_H) || ow <= 0 || oh <= 0) {
@@ -150,6 +177,28 @@ void Display::scale_display(const gfx::Surface& logical) {
     }
   }
   SDL_RenderPresent(renderer_);
+}
+
+void Display::present_direct(const gfx::Surface& logical) {
+  // SDL makes the surface anew after a resize; asking each frame is a lookup.
+  SDL_Surface* s = xrgb_window_surface(window_);
+  if (!s || s->w <= 0 || s->h <= 0) return;
+  if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return;
+  auto* px = static_cast<std::uint32_t*>(s->pixels);
+  const int pitch = s->pitch / 4;
+  if (s->w == logical.width() && s->h == logical.height()) {
+    for (int y = 0; y < s->h; ++y)
+      std::memcpy(px + static_cast<std::ptrdiff_t>(y) * pitch, logical.row(y),
+                  static_cast<std::size_t>(s->w) * 4);
+  } else {
+    gfx::scale_into(logical, px, s->w, s->h, pitch);
+  }
+  if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+  SDL_UpdateWindowSurface(window_);
+}
+
+const SDL_Surface* Display::window_pixels() const {
+  return direct_ ? SDL_GetWindowSurface(window_) : nullptr;
 }
 
 void Display::show_system_cursor(bool show) { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }

@@ -13,6 +13,7 @@
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Surface;
 
 namespace tv {
 
@@ -23,8 +24,9 @@ gfx::Point to_logical(gfx::Point pos, gfx::Point win_size);
 inline constexpr const char* kWindowCaption = "Tolvane: La Llama Errante";
 
 // Which renderer draws the window. Auto takes a graphics card's renderer but
-// SDL's software one where the only OpenGL is a software rasteriser, which
-// costs several times more for the same pixels.
+// software drawing where the only OpenGL is a software rasteriser, which
+// costs several times more for the same pixels. Software drawing writes the
+// canvas straight into the window's own pixels.
 enum class RendererChoice { Auto, Software, Accelerated };
 // From the RENDERER setting's text ("auto", "software", "accelerated").
 RendererChoice renderer_choice(std::string_view setting);
@@ -47,9 +49,17 @@ class Display {
   // Hides or shows the system cursor.
   void show_system_cursor(bool show);
   SDL_Window* window() const { return window_; }
+  // The window's own pixels as last presented when the canvas is written
+  // straight into them (the software path); null otherwise.
+  const SDL_Surface* window_pixels() const;
 
  private:
+  void present_direct(const gfx::Surface& logical);
+
   SDL_Window* window_ = nullptr;
+  // Software drawing: no renderer; the canvas goes straight into the
+  // window's surface, copied or stretched, with no texture in between.
+  bool direct_ = false;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   std::uint32_t format_ = 0;  // of both textures: the window's when it can be

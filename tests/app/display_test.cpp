@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "app/platform.hpp"
+#include "gfx/blit.hpp"
+#include "gfx/blit.hpp"
 
 namespace tv {
 namespace {
@@ -100,6 +102,37 @@ TEST(DisplayWindow, OpensResizableWithCaptionAndPresents) {
   SDL_HideWindow(d.window());
   EXPECT_TRUE(d.hidden());
   d.scale_display(canvas);  // nothing to present
+}
+
+// Software drawing writes the canvas straight into the window's pixels:
+// copied at the canvas size, stretched by nearest neighbour otherwise.
+TEST(DisplayWindow, SoftwareDrawingPutsTheCanvasPixelsInTheWindow) {
+  Display d(RendererChoice::Software);
+  const SDL_Surface* win = d.window_pixels();
+  ASSERT_NE(win, nullptr);
+  gfx::Surface canvas(1040, 640);
+  for (int y = 0; y < canvas.height(); ++y)
+    for (int x = 0; x < canvas.width(); ++x)
+      canvas.row(y)[x] =
+          0xFF000000u | static_cast<std::uint32_t>(x * 7919 + y * 104729) % 0xFFFFFFu;
+  auto window_matches = [&](const gfx::Surface& want) {
+    const SDL_Surface* s = d.window_pixels();
+    if (!s || s->w != want.width() || s->h != want.height()) return false;
+    for (int y = 0; y < s->h; ++y) {
+      const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const char*>(s->pixels) +
+                                                               std::ptrdiff_t(y) * s->pitch);
+      for (int x = 0; x < s->w; ++x)
+        if ((row[x] & 0xFFFFFFu) != (want.row(y)[x] & 0xFFFFFFu)) return false;
+    }
+    return true;
+  };
+  d.scale_display(canvas);
+  EXPECT_TRUE(window_matches(canvas));
+  for (const gfx::Point size : {gfx::Point{1280, 788}, gfx::Point{700, 500}}) {
+    SDL_SetWindowSize(d.window(), size.x, size.y);
+    d.scale_display(canvas);
+    EXPECT_TRUE(window_matches(gfx::scale(canvas, size.x, size.y))) << size.x << "x" << size.y;
+  }
 }
 
 TEST(DisplayWindow, SoftwareRasterisersAreToldFromGraphicsCards) {
