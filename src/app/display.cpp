@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstring>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 
@@ -68,6 +69,16 @@ SDL_Surface* xrgb_window_surface(SDL_Window* window) {
 
 }  // namespace
 
+bool may_have_gpu(const std::filesystem::path& dev) {
+  std::error_code ec;
+  if (std::filesystem::exists(dev / "nvidia0", ec)) return true;
+  for (const auto& e : std::filesystem::directory_iterator(dev / "dri", ec)) {
+    const std::string name = e.path().filename().string();
+    if (name.starts_with("card") || name.starts_with("renderD")) return true;
+  }
+  return false;
+}
+
 RendererChoice renderer_choice(std::string_view setting) {
   if (setting == "software") return RendererChoice::Software;
   if (setting == "accelerated") return RendererChoice::Accelerated;
@@ -86,7 +97,10 @@ Display::Display(RendererChoice choice) {
   if (!window_) throw std::runtime_error(std::string("cannot open the window: ") + SDL_GetError());
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // nearest neighbour
   bool software = choice == RendererChoice::Software;
-  if (choice == RendererChoice::Auto) software = gl_is_software(window_, &renderer_);
+  // Without a graphics device the only OpenGL is a software rasteriser:
+  // no need to load it (about half a second) to find that out.
+  if (choice == RendererChoice::Auto)
+    software = !may_have_gpu("/dev") || gl_is_software(window_, &renderer_);
   if (choice == RendererChoice::Accelerated)
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
   if (software) {

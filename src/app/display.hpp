@@ -6,6 +6,7 @@
 // window without smoothing, aspect ratio not kept) and presents the frame.
 
 #include <cstdint>
+#include <filesystem>
 #include <string_view>
 
 #include "gfx/surface.hpp"
@@ -30,6 +31,9 @@ inline constexpr const char* kWindowCaption = "Tolvane: La Llama Errante";
 enum class RendererChoice { Auto, Software, Accelerated };
 // From the RENDERER setting's text ("auto", "software", "accelerated").
 RendererChoice renderer_choice(std::string_view setting);
+// True when the device directory `dev` (/dev) holds a graphics device that
+// OpenGL could draw with: a DRM node (dri/card*, dri/renderD*) or nvidia0.
+bool may_have_gpu(const std::filesystem::path& dev);
 // True for the GL_RENDERER strings of the software rasterisers.
 bool is_software_gl(std::string_view gl_renderer);
 

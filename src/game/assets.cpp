@@ -69,7 +69,11 @@ gfx::Surface load_sprite(const std::string& path, int size) {
 
 std::vector<gfx::Surface> load_sheet_frames(const std::string& path, int frame_w, int frame_h,
                                             int row, int num_frames, int target_size) {
-  const gfx::Surface sheet = gfx::load_image(path);
+  return cut_sheet_frames(gfx::load_image(path), frame_w, frame_h, row, num_frames, target_size);
+}
+
+std::vector<gfx::Surface> cut_sheet_frames(const gfx::Surface& sheet, int frame_w, int frame_h,
+                                           int row, int num_frames, int target_size) {
   std::vector<gfx::Surface> frames;
   if (!sheet.valid() || frame_w <= 0 || frame_h <= 0) {
     frames.push_back(filled(target_size, target_size, SHEET_PLACEHOLDER));
@@ -87,16 +91,18 @@ std::vector<gfx::Surface> load_sheet_frames(const std::string& path, int frame_w
 
 OrcSheets load_orc_sheets(const std::string& base_path, int target_size) {
   const std::string dir = base_path + std::string(ORC_SHEET_DIR);
+  // Each sheet is decoded once and cut for every facing.
+  const gfx::Surface walk = gfx::load_image(dir + "orc1_walk_without_shadow.png");
+  const gfx::Surface idle = gfx::load_image(dir + "orc1_idle_without_shadow.png");
+  const gfx::Surface attack = gfx::load_image(dir + "orc1_attack_without_shadow.png");
   OrcSheets out;
   for (std::string_view facing : FACINGS) {
     const int row = ORC_DIR_ROW(facing);
     const std::string key(facing);
-    out.walk.emplace(key, load_sheet_frames(dir + "orc1_walk_without_shadow.png", ORC_FRAME_W,
-                                            ORC_FRAME_H, row, 6, target_size));
-    out.idle.emplace(key, load_sheet_frames(dir + "orc1_idle_without_shadow.png", ORC_FRAME_W,
-                                            ORC_FRAME_H, row, 4, target_size));
-    out.attack.emplace(key, load_sheet_frames(dir + "orc1_attack_without_shadow.png", ORC_FRAME_W,
-                                              ORC_FRAME_H, row, 8, target_size));
+    out.walk.emplace(key, cut_sheet_frames(walk, ORC_FRAME_W, ORC_FRAME_H, row, 6, target_size));
+    out.idle.emplace(key, cut_sheet_frames(idle, ORC_FRAME_W, ORC_FRAME_H, row, 4, target_size));
+    out.attack.emplace(key,
+                       cut_sheet_frames(attack, ORC_FRAME_W, ORC_FRAME_H, row, 8, target_size));
   }
   return out;
 }

@@ -94,6 +94,9 @@ gfx::Surface load_sprite(const std::string& path, int size);
 // failure a list with one orange-brown target_size square.
 std::vector<gfx::Surface> load_sheet_frames(const std::string& path, int frame_w, int frame_h,
                                             int row, int num_frames, int target_size);
+// The same from a sheet already decoded (an invalid one gives the square).
+std::vector<gfx::Surface> cut_sheet_frames(const gfx::Surface& sheet, int frame_w, int frame_h,
+                                           int row, int num_frames, int target_size);
 // The walk (6 frames), idle (4) and attack (8) tables of the orc, read from
 // ORC_SHEET_DIR under the asset base path `base_path`.
 OrcSheets load_orc_sheets(const std::string& base_path, int target_size = ORC_SIZE);

@@ -2,9 +2,14 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 
 #include "app/platform.hpp"
-#include "gfx/blit.hpp"
 #include "gfx/blit.hpp"
 
 namespace tv {
@@ -132,6 +137,28 @@ TEST(DisplayWindow, SoftwareDrawingPutsTheCanvasPixelsInTheWindow) {
     SDL_SetWindowSize(d.window(), size.x, size.y);
     d.scale_display(canvas);
     EXPECT_TRUE(window_matches(gfx::scale(canvas, size.x, size.y))) << size.x << "x" << size.y;
+  }
+}
+
+TEST(DisplayWindow, AGraphicsDeviceIsOneOpenGlCouldDrawWith) {
+  const struct {
+    std::vector<const char*> files;
+    bool gpu;
+  } cases[] = {
+      {{}, false},           {{"null", "tty0"}, false},  {{"dri/by-path"}, false},
+      {{"dri/card0"}, true}, {{"dri/renderD128"}, true}, {{"nvidia0"}, true},
+  };
+  for (const auto& c : cases) {
+    const auto dev =
+        std::filesystem::temp_directory_path() / ("tolvane-dev-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dev);
+    std::filesystem::create_directories(dev);
+    for (const char* f : c.files) {
+      std::filesystem::create_directories((dev / f).parent_path());
+      std::ofstream(dev / f).put('x');
+    }
+    EXPECT_EQ(may_have_gpu(dev), c.gpu) << (c.files.empty() ? "empty" : c.files.back());
+    std::filesystem::remove_all(dev);
   }
 }
 
