@@ -7,6 +7,7 @@
 // touches the window, so tests and headless runs drive it frame by frame
 // with scripted input, an injected clock and a seeded random source.
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -158,6 +159,10 @@ class Game {
   bool _is_world_host = true;
   // Shared with the auto-sync timer, which may outlive the game by a moment.
   std::shared_ptr<SyncSnapshot> sync_snapshot = std::make_shared<SyncSnapshot>();
+  // The values the snapshot was last built from (hp, mana, xp, gold, level,
+  // the four attributes, energy, hunger, sleep, column; and the row).
+  std::array<int, 12> sync_values_{};
+  int sync_row_ = -1;
 
   int cam_x = 0, cam_y = 0;
   int panel_x = LEFT_BORDER_W + GAME_WIDTH_START;

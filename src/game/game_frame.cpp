@@ -1,4 +1,6 @@
 // One frame of a game, phase by phase.
+#include <array>
+
 #include "engine/api_client.hpp"
 #include "engine/numbers.hpp"
 #include "game/game.hpp"
@@ -117,11 +119,19 @@ FrameOutcome Game::frame(const FrameInput& in) {
   // 18. Draw (not while the window is out of sight).
   if (in.visible) draw_frame();
 
-  // The state of this frame for the auto-sync.
+  // The state of this frame for the auto-sync, rebuilt only when one of its
+  // values changed (most frames change none).
   if (res.api) {
-    nlohmann::json state = game_state_to_api(player, stats, gold);
-    std::lock_guard lock(sync_snapshot->m);
-    sync_snapshot->state = std::move(state);
+    const std::array<int, 12> values{player.hp,    player.mana,  stats.xp,       gold,
+                                     stats.level,  stats.fuerza, stats.destreza, stats.caza,
+                                     stats.energy, stats.hambre, stats.sueno,    player.col};
+    if (values != sync_values_ || player.row != sync_row_) {
+      sync_values_ = values;
+      sync_row_ = player.row;
+      nlohmann::json state = game_state_to_api(player, stats, gold);
+      std::lock_guard lock(sync_snapshot->m);
+      sync_snapshot->state = std::move(state);
+    }
   }
   return FrameOutcome::Continue;
 }
