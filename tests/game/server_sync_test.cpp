@@ -40,6 +40,32 @@ TEST_F(ServerSync, ServerCharacterStartsTheSyncAndPostsTheLastFrame) {
   game->frame(in);
   const Json expected = game_state_to_api(game->player, game->stats, game->gold);
   EXPECT_EQ(game->_get_sync_state(), expected);
+  // Every value of the state reaches the snapshot on the frame it changes.
+  Game& g = *game;
+  const std::pair<const char*, int*> fields[] = {
+      {"hp", &g.player.hp},
+      {"mana", &g.player.mana},
+      {"xp", &g.stats.xp},
+      {"gold", &g.gold},
+      {"level", &g.stats.level},
+      {"strength", &g.stats.fuerza},
+      {"dexterity", &g.stats.destreza},
+      {"hunting", &g.stats.caza},
+      {"energy", &g.stats.energy},
+      {"hunger", &g.stats.hambre},
+      {"sleep_val", &g.stats.sueno},
+      {"position_x", &g.player.col},
+      {"position_y", &g.player.row},
+  };
+  for (const auto& [key, value] : fields) {
+    *value -= 1;
+    g.frame(in);
+    EXPECT_EQ(g._get_sync_state()[key], *value) << key;
+    *value += 1;
+    g.frame(in);
+    EXPECT_EQ(g._get_sync_state()[key], *value) << key;
+  }
+  EXPECT_EQ(game->_get_sync_state(), expected);
   ASSERT_TRUE(server.wait_for(
       [&](const auto& reqs) {
         for (const auto& r : reqs)
