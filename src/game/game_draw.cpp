@@ -63,7 +63,10 @@ void Game::draw_frame() {
   // The game view is opaque (filled with the background first): a plain copy.
   gfx::blit_replace(logical, gs, {LEFT_BORDER_W, 0});
   gfx::blit(logical, res.assets.left_border, {0, 0});
-  chat.draw(logical, LEFT_BORDER_W, l.game_height, l.game_width, l.chat_height);
+  if (draw_everything)
+    chat.draw(logical, LEFT_BORDER_W, l.game_height, l.game_width, l.chat_height);
+  else
+    chat.draw_kept(logical, LEFT_BORDER_W, l.game_height, l.game_width, l.chat_height);
   const bool chat_hot = std::abs(mouse.y - l.game_height) < 5 || resize_drag == "chat";
   gfx::draw_line(logical, chat_hot ? kBorderHot : kBorderCold, {LEFT_BORDER_W, l.game_height},
                  {LEFT_BORDER_W + l.game_width, l.game_height}, 2);

@@ -262,7 +262,10 @@ void Game::draw_floor_items(gfx::Surface& gs) {
 }
 
 void Game::draw_panel_layers() {
-  panel.draw(logical, panel_stats());
+  if (draw_everything)
+    panel.draw(logical, panel_stats());
+  else
+    panel.draw_kept(logical, panel_stats());
   draw_hud_under_bags();
   panel.draw_bag_windows(logical);
   draw_hud_over_bags();

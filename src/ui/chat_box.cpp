@@ -6,6 +6,7 @@
 #include "engine/clock.hpp"
 #include "engine/numbers.hpp"
 #include "engine/text_util.hpp"
+#include "gfx/blit.hpp"
 #include "gfx/draw.hpp"
 #include "ui/text_edit.hpp"
 
@@ -63,10 +64,13 @@ void Chat::add(std::string_view text, Color color) {
   msgs_.push_back(ChatLine{std::move(line), color});
   while (msgs_.size() > static_cast<std::size_t>(MAX)) msgs_.pop_front();
   scroll_ = 0;
+  ++version_;
 }
 
 std::optional<std::string> Chat::handle_event(const InputEvent& e) {
   if (e.type != EventType::KeyDown) return std::nullopt;
+  // Any key that reaches an open input, or Return, may change what is shown.
+  if (active_ || e.key == SDLK_RETURN) ++version_;
 
   if (e.key == SDLK_RETURN) {
     std::optional<std::string> sent;
@@ -108,6 +112,7 @@ bool Chat::handle_scroll(const InputEvent& e, int x, int y, int w, int h) {
   const int before = scroll_;
   const int from = std::min(scroll_, largest);
   scroll_ = e.wheel > 0 ? std::min(from + SCROLL_STEP, largest) : std::max(from - SCROLL_STEP, 0);
+  if (scroll_ != before) ++version_;
   return scroll_ != before;
 }
 
@@ -121,6 +126,29 @@ void Chat::draw(gfx::Surface& canvas) {
   draw(canvas, r.x, r.y, r.w, r.h);
 }
 
+namespace {
+// The input's cursor shows in the first half of every second.
+bool cursor_on(bool active) { return active && (ticks_ms() / 500) % 2 == 0; }
+}  // namespace
+
+void Chat::draw_kept(gfx::Surface& canvas, int x, int y, int w, int h) {
+  if (w <= 0 || h <= 0) return;
+  const bool cursor = cursor_on(active_);
+  if (kept_.width() != w || kept_.height() != h || kept_version_ != version_ ||
+      kept_cursor_ != cursor || repaints_ == 0) {
+    if (kept_.width() != w || kept_.height() != h) kept_ = gfx::Surface(w, h);
+    // Translated to the origin: every primitive lands on the same pixels
+    // relative to the box. What would spill past the box's right or bottom
+    // edge falls under the right panel on the canvas, so it is cut here.
+    kept_.reset_clip();
+    draw(kept_, 0, 0, w, h);
+    kept_version_ = version_;
+    kept_cursor_ = cursor;
+    ++repaints_;
+  }
+  gfx::blit_replace(canvas, kept_, {x, y});
+}
+
 void Chat::draw(gfx::Surface& canvas, int x, int y, int w, int h) {
   gfx::Font& font = *font_;
   gfx::draw_rect(canvas, C_CHAT, Rect{x, y, w, h});
@@ -132,7 +160,7 @@ void Chat::draw(gfx::Surface& canvas, int x, int y, int w, int h) {
   const Rect bar{x + 4, iy, w - 8, 18};
   gfx::draw_rect(canvas, kInputFill, bar);
   gfx::draw_rect(canvas, active_ ? C_YELLOW : kInputBorderIdle, bar, 1);
-  const bool cursor = active_ && (ticks_ms() / 500) % 2 == 0;
+  const bool cursor = cursor_on(active_);
   if (cursor)
     gfx::draw_text(canvas, font, input_ + "|", C_WHITE, Point{x + 7, iy + 2});
   else if (!input_.empty())

@@ -55,6 +55,12 @@ class Chat {
   void draw(gfx::Surface& canvas, int x, int y, int w, int h);
   // Paints the box in its rectangle of the current layout.
   void draw(gfx::Surface& canvas);
+  // As draw, from a picture of the box kept between frames: painted again
+  // only when the lines, the input, the scroll, the cursor's blink or the
+  // rectangle changed, then copied (the box is opaque over its rectangle).
+  void draw_kept(gfx::Surface& canvas, int x, int y, int w, int h);
+  // Times the kept picture was painted (for tests).
+  long repaints() const { return repaints_; }
 
   // The box's rectangle in the current layout: under the game view, as wide
   // as the view, CHAT_HEIGHT tall.
@@ -75,6 +81,13 @@ class Chat {
   std::string input_;
   bool active_ = false;
   int scroll_ = 0;
+  // Raised by every change to the lines, the input or the scroll.
+  unsigned version_ = 0;
+  // The kept picture and what it was painted from.
+  gfx::Surface kept_;
+  unsigned kept_version_ = 0;
+  bool kept_cursor_ = false;
+  long repaints_ = 0;
 };
 
 // The game calls it the chat box.

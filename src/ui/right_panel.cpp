@@ -293,6 +293,42 @@ void RightPanel::draw(gfx::Surface& canvas, const PanelStats& st) {
   draw_menu(canvas, px, w);
 }
 
+void RightPanel::shown_now(const PanelStats& st, Shown& out) const {
+  out.stats = st;
+  out.px = panel_x();
+  out.w = layout().right_panel_w;
+  out.minimized = inv_minimized;
+  out.kg = model._calc_weight();
+  out.warning = model.weight_warning();
+  out.inv_size = model.inv.size();
+  auto slot = [](const ItemRef& it) {
+    if (!it) return SlotShown{};
+    return SlotShown{it.get(), it->qty(), it->sprite.get(), it->ui_scale.value()};
+  };
+  for (std::size_t i = 0; i < INV_SLOTS; ++i)
+    out.slots[i] = i < model.inv.size() ? slot(model.inv[i]) : SlotShown{};
+  for (std::size_t i = 0; i < Equipment::SIZE; ++i)
+    out.slots[INV_SLOTS + i] = slot(model.equip.at(i));
+}
+
+void RightPanel::draw_kept(gfx::Surface& canvas, const PanelStats& st) {
+  shown_now(st, now_shown_);
+  const Rect column{now_shown_.px, 0, now_shown_.w, LOGICAL_H};
+  if (!kept_valid_ || !(now_shown_ == kept_shown_) || kept_.width() != canvas.width() ||
+      kept_.height() != canvas.height()) {
+    if (kept_.width() != canvas.width() || kept_.height() != canvas.height())
+      kept_ = gfx::Surface(canvas.width(), canvas.height());
+    // The column's first fill covers it whole, so painting here gives the
+    // very pixels painting on the canvas would.
+    gfx::ClipScope clip(kept_, column);
+    draw(kept_, st);
+    kept_shown_ = now_shown_;
+    kept_valid_ = true;
+    ++repaints_;
+  }
+  gfx::blit_replace(canvas, kept_, {column.x, column.y}, column);
+}
+
 void RightPanel::draw_equipment(gfx::Surface& canvas, int px, int w) {
   const int xs[3] = {px + 4, px + floordiv(w, 2) - 15, px + w - 34};
   for (std::size_t i = 0; i < Equipment::SIZE; ++i) {

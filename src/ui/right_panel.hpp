@@ -46,6 +46,7 @@ struct PanelStats {
   int hp = 0, max_hp = 0;
   int mana = 0, max_mana = 0;
   int xp = 0, xp_next = 0;
+  friend bool operator==(const PanelStats&, const PanelStats&) = default;
 };
 
 // The vitals bar (also used by the character sheet, without the middle
@@ -127,6 +128,16 @@ class RightPanel {
 
   // The panel, recording every hit rectangle.
   void draw(gfx::Surface& canvas, const PanelStats& st);
+  // As draw, from a picture of the panel kept between frames: painted again
+  // only when what it shows changed (the stats, a slot's item, quantity or
+  // picture, the weight, the minimised inventory, the layout), then copied
+  // (the panel is opaque over its column). The hit rectangles stay those of
+  // the last painting, which showed the same layout.
+  void draw_kept(gfx::Surface& canvas, const PanelStats& st);
+  // The next draw_kept paints again whatever it compares.
+  void invalidate() { kept_valid_ = false; }
+  // Times the kept picture was painted (for tests).
+  long repaints() const { return repaints_; }
   // The open bag windows, in list order.
   void draw_bag_windows(gfx::Surface& canvas);
 
@@ -134,6 +145,31 @@ class RightPanel {
   std::vector<gfx::Rect> rect_buf_;  // slot rectangles while drawing
   std::string weight_label_;         // the weight line as last formatted
   double weight_label_kg_ = -1.0;
+
+  // What a slot showed: the item, its quantity and its picture.
+  struct SlotShown {
+    const Item* item = nullptr;
+    int qty = 0;
+    const void* sprite = nullptr;
+    double scale = 0;
+    friend bool operator==(const SlotShown&, const SlotShown&) = default;
+  };
+  // Everything the panel's picture is painted from.
+  struct Shown {
+    PanelStats stats;
+    int px = 0, w = 0;
+    bool minimized = false;
+    double kg = 0;
+    bool warning = false;
+    std::size_t inv_size = 0;
+    std::array<SlotShown, INV_SLOTS + Equipment::SIZE> slots{};
+    friend bool operator==(const Shown&, const Shown&) = default;
+  };
+  void shown_now(const PanelStats& st, Shown& out) const;
+  gfx::Surface kept_;  // canvas-sized; only the panel's column is used
+  Shown kept_shown_, now_shown_;
+  bool kept_valid_ = false;
+  long repaints_ = 0;
   void draw_equipment(gfx::Surface& canvas, int px, int w);
   void draw_inventory(gfx::Surface& canvas, int px, int w);
   void draw_menu(gfx::Surface& canvas, int px, int w);

@@ -229,6 +229,57 @@ const Scene kScenes[] = {
        p.frame({InputEvent::wheel_event(1, {300, 600})});
        p.frames(2);
      }},
+    {"an item carried and dropped, a bag opened, the inventory minimised", kDayStart + 100, false,
+     [](Script& p) {
+       Game& g = p.g;
+       g.inventory.inv[0] = item(g, "Casco");
+       g.inventory.inv[1] = item(g, "Mochila");
+       g.inventory.inv[2] = item(g, "Poción HP");
+       p.frames(2);
+       const auto slots = g.panel.inv_rects(g.panel_x);
+       p.drag(slots[0].center(), slots[5].center(), 6);
+       p.drag(slots[5].center(), {400, 200}, 6);
+       p.frame({InputEvent::mouse_down(kButtonRight, slots[1].center())});
+       p.frame({InputEvent::mouse_up(kButtonRight, slots[1].center())});
+       EXPECT_EQ(g.panel.open_bags.size(), 1u);
+       p.drag(slots[2].center(), g.panel.bag_slot_rects(0)[3].center(), 6);
+       g.inventory.add_to_inv(g.item_reg.get("Oro"), 30);
+       p.frames(2);
+       const gfx::Point heading{g.panel_x + 20, 262};
+       p.frame({InputEvent::mouse_down(kButtonLeft, heading)});
+       p.frame({InputEvent::mouse_up(kButtonLeft, heading)});
+       EXPECT_TRUE(g.panel.inv_minimized);
+       p.frames(2);
+       p.frame({InputEvent::mouse_down(kButtonLeft, heading)});
+       p.frame({InputEvent::mouse_up(kButtonLeft, heading)});
+       p.frames(2);
+     }},
+    {"a line typed into the chat, the cursor blinking", kDayStart + 100, false,
+     [](Script& p) {
+       p.frame({InputEvent::key_down(SDLK_RETURN)});
+       EXPECT_TRUE(p.g.chat.active());
+       for (const char* c : {"h", "o", "l", "a"}) p.frame({InputEvent::key_down(0, c)});
+       p.frames(70);
+       p.frame({InputEvent::key_down(SDLK_BACKSPACE)});
+       p.frame({InputEvent::key_down(SDLK_RETURN)});
+       p.frames(3);
+     }},
+    {"the minimap dragged, the shop hovered and bought from", kNight, true,
+     [](Script& p) {
+       Game& g = p.g;
+       p.frames(2);
+       const gfx::Point c = g.windows.minimap.center();
+       p.drag(c, {c.x + 200, c.y + 150}, 8);
+       g.inventory.add_to_inv(g.item_reg.get("Oro"), 500);
+       g.windows.shop.open(g.npcs[0]);
+       p.frames(2);
+       ASSERT_FALSE(g.windows.shop._item_rects.empty());
+       const gfx::Rect first = g.windows.shop._item_rects[0];
+       p.glide({first.x - 40, first.y}, {first.x + 20, first.y + first.h * 3}, 10);
+       p.frame({InputEvent::mouse_down(kButtonLeft, first.center())});
+       p.frame({InputEvent::mouse_up(kButtonLeft, first.center())});
+       p.frames(5);
+     }},
 };
 
 TEST_F(RetainedFrames, EveryFrameMatchesTheOneDrawnFromScratch) {

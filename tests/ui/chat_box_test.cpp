@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -246,6 +247,54 @@ TEST_F(ChatDrawTest, ShownLinesFollowTheScroll) {
   for (int y = Y + 18; y < Y + H - 22; ++y)
     for (int x = X + 2; x < X + W - 10; ++x)
       ASSERT_EQ(s.get_at(x, y), e.get_at(x, y)) << x << "," << y;
+}
+
+// ---- The kept picture -------------------------------------------------------
+
+// Each step changes (or not) what the box shows; the kept picture must then
+// be painted again exactly when it changed, and match a fresh drawing.
+TEST_F(ChatDrawTest, KeptPictureFollowsEveryChange) {
+  fill(12);
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    bool repaint;
+  };
+  const Step steps[] = {
+      {"nothing", [] {}, false},
+      {"a line added", [this] { fill(1); }, true},
+      {"scrolled back", [this] { wheel(+1); }, true},
+      {"scrolled forward", [this] { wheel(-1); }, true},
+      {"scrolled past the newest", [this] { wheel(-1); }, false},
+      {"input opened", [this] { key(SDLK_RETURN); }, true},
+      {"text typed", [this] { type("hola"); }, true},
+      {"cursor blinks off", [this] { clock_.advance(0.5); }, true},
+      {"same blink phase", [this] { clock_.advance(0.2); }, false},
+      {"backspace", [this] { key(SDLK_BACKSPACE); }, true},
+      {"line sent", [this] { key(SDLK_RETURN); }, true},
+      {"time passes, input closed", [this] { clock_.advance(0.5); }, false},
+  };
+  Surface kept(LOGICAL_W, LOGICAL_H), fresh(LOGICAL_W, LOGICAL_H);
+  chat_->draw_kept(kept, X, Y, W, H);
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.what);
+    const long before = chat_->repaints();
+    st.act();
+    chat_->draw_kept(kept, X, Y, W, H);
+    EXPECT_EQ(chat_->repaints() - before, st.repaint ? 1 : 0);
+    chat_->draw(fresh, X, Y, W, H);
+    for (int y = Y; y < Y + H; ++y)
+      for (int x = X; x < X + W; ++x)
+        ASSERT_EQ(kept.get_at(x, y), fresh.get_at(x, y)) << x << "," << y;
+  }
+  // A box of another size is painted again at its size.
+  const long before = chat_->repaints();
+  chat_->draw_kept(kept, X, Y - 40, W, H + 40);
+  EXPECT_EQ(chat_->repaints() - before, 1);
+  chat_->draw(fresh, X, Y - 40, W, H + 40);
+  for (int y = Y - 40; y < Y + H; ++y)
+    for (int x = X; x < X + W; ++x)
+      ASSERT_EQ(kept.get_at(x, y), fresh.get_at(x, y)) << x << "," << y;
 }
 
 }  // namespace

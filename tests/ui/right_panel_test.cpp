@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/item_catalogue.hpp"
 
 namespace tv {
@@ -332,6 +334,55 @@ TEST_F(RightPanelTest, EquipmentAcceptsOnlySlotLabels) {
   EXPECT_EQ(model_.equip.at(0)->name, "Casco");
   EXPECT_EQ(Equipment::label(7), "Botas");
   EXPECT_FALSE(model_.equip.get("Sombrero"));
+}
+
+// Each step changes (or not) what the panel shows; the kept picture must then
+// be painted again exactly when it changed, and match a fresh drawing.
+TEST_F(RightPanelTest, KeptPictureFollowsEveryChange) {
+  model_.add_to_inv(tmpl("Oro"), 30);
+  model_.equip.set("Cabeza", make("Casco"));
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    bool repaint;
+  };
+  const Step steps[] = {
+      {"nothing", [] {}, false},
+      {"hp drops", [this] { stats_.hp -= 7; }, true},
+      {"xp rises", [this] { stats_.xp += 1; }, true},
+      {"an item added", [this] { model_.add_to_inv(tmpl("Poción HP"), 1); }, true},
+      {"a stack changed in place", [this] { model_.inv[0]->_qty = 12; }, true},
+      {"an item taken out", [this] { model_.inv[1].reset(); }, true},
+      {"an item moved to another slot", [this] { std::swap(model_.inv[0], model_.inv[5]); }, true},
+      {"an item equipped", [this] { model_.equip.set("Botas", make("Casco")); }, true},
+      {"an item unequipped", [this] { model_.equip.at(0).reset(); }, true},
+      {"inventory minimised", [this] { panel_.inv_minimized = true; }, true},
+      {"inventory restored", [this] { panel_.inv_minimized = false; }, true},
+      {"panel widened", [] { set_panel_width(RIGHT_PANEL_W_MAX); }, true},
+  };
+  gfx::Surface fresh{LOGICAL_W, LOGICAL_H};
+  panel_.draw_kept(canvas_, stats_);
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.what);
+    const long before = panel_.repaints();
+    st.act();
+    panel_.draw_kept(canvas_, stats_);
+    EXPECT_EQ(panel_.repaints() - before, st.repaint ? 1 : 0);
+    const auto toggle = panel_._inv_toggle_rect;
+    const auto equip = panel_._equip_rects;
+    panel_.draw(fresh, stats_);
+    EXPECT_EQ(panel_._inv_toggle_rect, toggle);
+    EXPECT_EQ(panel_._equip_rects, equip);
+    const int px = RightPanel::panel_x();
+    for (int y = 0; y < LOGICAL_H; ++y)
+      for (int x = px; x < LOGICAL_W; ++x)
+        ASSERT_EQ(canvas_.get_at(x, y), fresh.get_at(x, y)) << x << "," << y;
+  }
+  // Asked for, a painting happens even with nothing changed.
+  const long before = panel_.repaints();
+  panel_.invalidate();
+  panel_.draw_kept(canvas_, stats_);
+  EXPECT_EQ(panel_.repaints() - before, 1);
 }
 
 }  // namespace
