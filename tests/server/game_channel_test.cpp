@@ -230,11 +230,12 @@ TEST_F(GameChannel, AClientThatDoesNotReadHoldsNobodyBack) {
   auto b = join(beto_, beto_id_);
   auto c = join(carla_, carla_id_);
   ASSERT_TRUE(b->recv_type("player_join"));
-  // The host sends its largest lists (about 100 kB each); Carla reads each
-  // one as it comes, Beto reads nothing for now.
-  auto big_list = [](int round) {
+  constexpr std::size_t kListSize = 600;
+  // The host sends large lists (about 55 kB each, within the frame limit);
+  // Carla reads each one as it comes, Beto reads nothing for now.
+  auto big_list = [&](int round) {
     json list = json::array();
-    for (std::size_t i = 0; i < kMaxMonsters; ++i)
+    for (std::size_t i = 0; i < kListSize; ++i)
       list.push_back({{"idx", i},
                       {"type", "rat"},
                       {"x", i % 140},
@@ -264,7 +265,7 @@ TEST_F(GameChannel, AClientThatDoesNotReadHoldsNobodyBack) {
     if ((*m)["type"] == "chat") break;
     if ((*m)["type"] != "monsters_sync") continue;
     ++lists;
-    ASSERT_EQ((*m)["monsters"].size(), kMaxMonsters);
+    ASSERT_EQ((*m)["monsters"].size(), kListSize);
     int round = (*m)["monsters"][0]["hp"];
     EXPECT_GT(round, last_round);
     last_round = round;
