@@ -7,21 +7,21 @@
 #
 #   bench/server_load.sh [BOTS=100] [SECONDS=30]
 #
-#   SERVER_THREADS (default 2) and BOT_THREADS (default 1) set the network
-#   threads of each side. On a 2-core machine running both, one thread each
-#   relays faster than two: every message handed to another thread costs a
-#   wake-up.
+#   SERVER_THREADS and BOT_THREADS (default 1 each) set the network threads
+#   of each side. On a 2-core machine running both, one thread each relays
+#   faster than two: every message handed to another thread costs a wake-up,
+#   and a server with one thread runs its connections without strands.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BOTS="${1:-100}"
 SECS="${2:-30}"
-SERVER_THREADS="${SERVER_THREADS:-2}"
+SERVER_THREADS="${SERVER_THREADS:-1}"
 BOT_THREADS="${BOT_THREADS:-1}"
 [ "$BOTS" -le 2000 ] && [ "$SECS" -le 300 ] || { echo "at most 2000 bots and 300 s" >&2; exit 2; }
 
 BUILD=build/release
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOLVANE_TESTS=OFF >/dev/null
-cmake --build "$BUILD" --target tolvane-server tolvane-bot >/dev/null
+cmake --build "$BUILD" -j2 --target tolvane-server tolvane-bot >/dev/null
 
 DATA=$(mktemp -d)
 PORT=$((20000 + RANDOM % 20000))

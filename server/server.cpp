@@ -10,14 +10,15 @@
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
 #include <chrono>
-#include <deque>
 #include <map>
 #include <mutex>
 #include <thread>
 
 #include "common/json_reader.hpp"
+#include "server/frame_writer.hpp"
 #include "server/game_rules.hpp"
 #include "server/log.hpp"
+#include "server/outbox.hpp"
 
 namespace tv::server {
 
@@ -34,8 +35,8 @@ namespace {
 
 constexpr auto kHttpTimeout = std::chrono::seconds(30);
 constexpr std::size_t kMaxHeaderBytes = 8 * 1024;
-// Outgoing frames a connection may have waiting; a client that reads
-// slower than that is dropped.
+// Outgoing frames a connection may have waiting while its previous block
+// is still being written; a client that reads slower than that is dropped.
 constexpr std::size_t kMaxQueuedFrames = 4096;
 
 // Something that can be told to close when the server stops.
@@ -164,6 +165,7 @@ class WsSession final : public Peer,
 
   void start(http::request<http::string_body> req) {
     if (!server_.add_session(this->shared_from_this())) return;
+    ws_.next_layer().set_owner(this->weak_from_this(), [this] { flush_outbox(); });
     beast::get_lowest_layer(ws_).expires_never();
     websocket::stream_base::timeout opt{};
     opt.handshake_timeout = std::chrono::seconds(kAuthSeconds);
@@ -177,9 +179,12 @@ class WsSession final : public Peer,
                      beast::bind_front_handler(&WsSession::on_accept, this->shared_from_this()));
   }
 
-  void send(std::shared_ptr<const std::string> text) override {
-    net::post(ws_.get_executor(),
-              [self = this->shared_from_this(), text = std::move(text)] { self->queue(text); });
+  // Called from any network thread, often many times for one receiver
+  // within one turn of the event loop: the frames wait in the outbox and
+  // one task on this connection's strand writes them all as one block.
+  void send(std::shared_ptr<const std::string> text) override { enqueue(std::move(text), false); }
+  void send_monster_list(std::shared_ptr<const std::string> text) override {
+    enqueue(std::move(text), true);
   }
 
   void close(const std::string& reason) override {
@@ -277,36 +282,41 @@ class WsSession final : public Peer,
     return true;
   }
 
-  void queue(const std::shared_ptr<const std::string>& text) {
-    if (closing_ || finished_) return;
-    if (queue_.size() >= kMaxQueuedFrames) {
-      close_now(websocket::close_code::policy_error, "too slow");
-      return;
+  void enqueue(std::shared_ptr<const std::string> text, bool monster_list) {
+    switch (outbox_.push(std::move(text), monster_list)) {
+      case Outbox::Push::kTakeNeeded:
+        net::post(ws_.get_executor(), [self = this->shared_from_this()] { self->flush_outbox(); });
+        break;
+      case Outbox::Push::kOverflow:
+        net::post(ws_.get_executor(), [self = this->shared_from_this()] {
+          self->close_now(websocket::close_code::policy_error, "too slow");
+        });
+        break;
+      case Outbox::Push::kQueued:
+      case Outbox::Push::kShut:
+        break;
     }
-    queue_.push_back(text);
-    if (!writing_) write_next();
   }
 
-  void write_next() {
-    if (queue_.empty() || closing_ || finished_) {
-      writing_ = false;
-      return;
-    }
-    writing_ = true;
-    ws_.text(true);
-    ws_.async_write(net::buffer(*queue_.front()),
-                    [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
-                      self->writing_ = false;
-                      if (!self->queue_.empty()) self->queue_.pop_front();
-                      // On failure the read side sees it too and finishes.
-                      if (ec || self->closing_ || self->finished_) return self->queue_.clear();
-                      self->write_next();
-                    });
+  // On the strand: moves what waits in the outbox to the writer as one block
+  // of frames, unless the previous block is still being written (the writer
+  // calls back when it is done, so frames keep gathering meanwhile and an
+  // older monster list can still be superseded).
+  void flush_outbox() {
+    auto& writer = ws_.next_layer();
+    if (writer.busy()) return;
+    outbox_.take(batch_);
+    if (closing_ || finished_ || writer.failed()) return batch_.clear();
+    std::string& out = writer.pending();
+    for (const Frame& f : batch_) append_text_frame(out, *f);
+    batch_.clear();
+    writer.flush();
   }
 
   void close_now(websocket::close_code code, const std::string& reason) {
     if (closing_ || finished_) return;
     closing_ = true;
+    outbox_.shut();
     leave_world();
     log_line("ws close " + remote_ + " " + reason);
     ws_.async_close(websocket::close_reason(code, reason),
@@ -318,7 +328,7 @@ class WsSession final : public Peer,
     // A peer that never answers the close is cut after a grace period.
     auth_timer_.expires_after(std::chrono::seconds(5));
     auth_timer_.async_wait([self = this->shared_from_this()](beast::error_code e) {
-      if (!e && !self->finished_) close_transport(self->ws_.next_layer());
+      if (!e && !self->finished_) close_transport(self->ws_.next_layer().next_layer());
     });
   }
 
@@ -333,19 +343,22 @@ class WsSession final : public Peer,
     if (finished_) return;
     finished_ = true;
     auth_timer_.cancel();
+    outbox_.shut();
     leave_world();
-    if (!writing_) queue_.clear();
     if (!closing_) log_line("ws end " + remote_ + " " + why);
     server_.remove_session(this);
   }
 
   Server::Impl& server_;
-  websocket::stream<Stream> ws_;
+  websocket::stream<FrameWriter<Stream>> ws_;
   std::string remote_;
   net::steady_timer auth_timer_;
   beast::flat_buffer buffer_;
-  std::deque<std::shared_ptr<const std::string>> queue_;
-  bool writing_ = false, joined_ = false, left_ = false, closing_ = false, finished_ = false;
+
+  Outbox outbox_{kMaxQueuedFrames};
+  std::vector<Frame> batch_;  // on the strand only
+
+  bool joined_ = false, left_ = false, closing_ = false, finished_ = false;
   std::int64_t char_id_ = 0;
   bool bucket_started_ = false;
   double tokens_ = 0;
@@ -477,7 +490,12 @@ void Server::Impl::start_http(Stream stream, std::string remote) {
 }
 
 void Server::Impl::do_accept() {
-  acceptor.async_accept(net::make_strand(ioc), [this](beast::error_code ec, tcp::socket socket) {
+  // Each connection runs on its own strand when several threads run the
+  // loop; with one thread the loop itself serialises everything, and a
+  // strand would only add a queue to every handler.
+  net::any_io_executor ex = settings.threads > 1 ? net::any_io_executor(net::make_strand(ioc))
+                                                 : net::any_io_executor(ioc.get_executor());
+  acceptor.async_accept(ex, [this](beast::error_code ec, tcp::socket socket) {
     if (ec) {
       if (ec == net::error::operation_aborted || !acceptor.is_open()) return;
       // Out of file descriptors or memory: accepting again at once would

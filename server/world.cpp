@@ -209,7 +209,9 @@ void World::handle(const Peer* peer, const json& msg) {
     auto it = msg.find("monsters");
     if (it == msg.end() || !it->is_array()) return;
     last_monsters_ = sanitize_monsters(*it);
-    broadcast_locked(peer, {{"type", "monsters_sync"}, {"monsters", last_monsters_}});
+    auto text = frame({{"type", "monsters_sync"}, {"monsters", last_monsters_}});
+    for (Member& m : members_)
+      if (m.peer.get() != peer) m.peer->send_monster_list(text);
   } else if (type == "monster_hit") {
     std::int64_t idx = 0, damage = 0;
     if (from_host || !host_) return;

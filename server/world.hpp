@@ -12,6 +12,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tv::server {
@@ -21,6 +22,9 @@ class Peer {
   virtual ~Peer() = default;
   // Queues one text frame; never blocks.
   virtual void send(std::shared_ptr<const std::string> text) = 0;
+  // Queues the host's newest monster list. A list still waiting to be
+  // written is dropped: the newer one supersedes it.
+  virtual void send_monster_list(std::shared_ptr<const std::string> text) { send(std::move(text)); }
   // Closes the connection with a reason; never blocks.
   virtual void close(const std::string& reason) = 0;
 };

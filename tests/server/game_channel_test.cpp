@@ -200,8 +200,10 @@ TEST_F(GameChannel, HostLeavingHandsOverWithTheLastMonsterList) {
   auto c = join(carla_, carla_id_);
   a->send({{"type", "monsters_sync"}, {"monsters", monsters(2)}});
   a->send({{"type", "monsters_sync"}, {"monsters", monsters(4, 30)}});
-  ASSERT_TRUE(b->recv_type("monsters_sync"));
-  ASSERT_TRUE(b->recv_type("monsters_sync"));
+  // The first list may be superseded before it is written; the second comes.
+  for (auto sync = b->recv_type("monsters_sync"); sync && (*sync)["monsters"] != monsters(4, 30);
+       sync = b->recv_type("monsters_sync")) {
+  }
   EXPECT_EQ(server_->world().host_char_id(), ana_id_);
   a.reset();
 
@@ -221,6 +223,56 @@ TEST_F(GameChannel, HostLeavingHandsOverWithTheLastMonsterList) {
   auto hit = b->recv_type("remote_attack");
   ASSERT_TRUE(hit);
   EXPECT_EQ((*hit)["attacker_name"], "Carla");
+}
+
+TEST_F(GameChannel, AClientThatDoesNotReadHoldsNobodyBack) {
+  auto a = join(ana_, ana_id_);
+  auto b = join(beto_, beto_id_);
+  auto c = join(carla_, carla_id_);
+  ASSERT_TRUE(b->recv_type("player_join"));
+  constexpr std::size_t kListSize = 600;
+  // The host sends large lists (about 55 kB each, within the frame limit);
+  // Carla reads each one as it comes, Beto reads nothing for now.
+  auto big_list = [&](int round) {
+    json list = json::array();
+    for (std::size_t i = 0; i < kListSize; ++i)
+      list.push_back({{"idx", i},
+                      {"type", "rat"},
+                      {"x", i % 140},
+                      {"y", i / 140},
+                      {"hp", round},
+                      {"max_hp", 100},
+                      {"alive", true},
+                      {"dir", "frente"}});
+    return list;
+  };
+  constexpr int kRounds = 30;
+  for (int round = 1; round <= kRounds; ++round) {
+    a->send({{"type", "monsters_sync"}, {"monsters", big_list(round)}});
+    auto sync = c->recv_type("monsters_sync");
+    ASSERT_TRUE(sync) << round;
+    EXPECT_EQ((*sync)["monsters"][0]["hp"], round);
+    std::this_thread::sleep_for(20ms);
+  }
+  a->send({{"type", "chat"}, {"message", "fin"}});
+  EXPECT_TRUE(c->recv_type("chat"));
+  // Beto gets, in order and whole, at most every list and surely the newest
+  // one before the chat line; older lists still waiting were dropped.
+  int lists = 0, last_round = 0;
+  for (;;) {
+    auto m = b->recv();
+    ASSERT_TRUE(m);
+    if ((*m)["type"] == "chat") break;
+    if ((*m)["type"] != "monsters_sync") continue;
+    ++lists;
+    ASSERT_EQ((*m)["monsters"].size(), kListSize);
+    int round = (*m)["monsters"][0]["hp"];
+    EXPECT_GT(round, last_round);
+    last_round = round;
+  }
+  EXPECT_EQ(last_round, kRounds);
+  EXPECT_LE(lists, kRounds);
+  EXPECT_FALSE(b->closed());
 }
 
 TEST_F(GameChannel, ASecondConnectionReplacesTheFirst) {
