@@ -156,7 +156,7 @@ void draw_map(gfx::Surface& surface, int cam_x, int cam_y, const TileSprites& ts
 // whole view.
 void MapLayer::draw(gfx::Surface& target, int cam_x, int cam_y, const TileSprites& tspr,
                     gfx::Color background) {
-  static_assert(std::tuple_size_v<Pictures> >= 2 * kNumKeys);
+  static_assert(std::tuple_size_v<Pictures> >= kNumKeys);
   TilePictures pics;
   look_up_pictures(tspr, pics);
   Pictures now{};
@@ -165,9 +165,7 @@ void MapLayer::draw(gfx::Surface& target, int cam_x, int cam_y, const TileSprite
     const gfx::Surface* p = pics[static_cast<std::size_t>(k)].pic;
     if (!p) continue;
     // The pixels and the whole-surface opacity tell a changed picture.
-    now[static_cast<std::size_t>(2 * k)] = p->pixels();
-    now[static_cast<std::size_t>(2 * k + 1)] =
-        reinterpret_cast<const void*>(std::uintptr_t{p->alpha()} + 1);
+    now[static_cast<std::size_t>(k)] = PictureId{p->pixels(), p->alpha()};
     cell_sized = cell_sized && p->width() == TILE_SIZE && p->height() == TILE_SIZE;
   }
   const int w = target.width(), h = target.height();

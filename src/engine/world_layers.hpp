@@ -3,6 +3,7 @@
 // of the night overlay. Each gives exactly the pixels of drawing it afresh.
 
 #include <array>
+#include <cstdint>
 #include <string_view>
 
 #include "engine/world.hpp"
@@ -21,8 +22,13 @@ class MapLayer {
             gfx::Color background);
 
  private:
-  // What each picture was when painted (its pixels and opacity).
-  using Pictures = std::array<const void*, 48>;
+  // What each picture was when painted: its pixels and opacity.
+  struct PictureId {
+    const std::uint32_t* pixels = nullptr;
+    int alpha = -1;
+    friend bool operator==(const PictureId&, const PictureId&) = default;
+  };
+  using Pictures = std::array<PictureId, 24>;
   gfx::Surface layer_;
   gfx::Rect shown_{};  // the world rectangle the layer holds
   bool valid_ = false;
