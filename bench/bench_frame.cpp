@@ -1,22 +1,31 @@
 // One whole game frame: every phase, the composition onto the canvas and
-// the stretch of the canvas to a 1280 × 788 window, at the largest view by
-// night with a crowd in view, and at the start layout by day.
+// the stretch of the canvas to a 1280 × 788 window, handed to the renderer.
+// Scenes: standing at the start layout by day; standing at the largest view
+// by night with a crowd in view; walking there (the camera moves every
+// frame); standing there with every HUD window open. Each runs with the kept
+// layers (afresh:0) and with every layer drawn from scratch (afresh:1).
 //
-// Reports, besides the time, the heap allocations per frame (counted by
-// replacing the global allocator) and the growth of the resident set over
-// 10 000 frames.
+// Reports, besides the time, the frame's CPU time as a multiple of the CPU
+// time of one plain copy of the 1040 × 640 canvas in the same run
+// (x_memcpy), the heap
+// allocations per frame (counted by replacing the global allocator) and the
+// growth of the resident set over 10 000 frames.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 #include <benchmark/benchmark.h>
 #include <execinfo.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "app/display.hpp"
 #include "engine/clock.hpp"
@@ -131,7 +140,52 @@ std::unique_ptr<tv::Game> make_game(bool crowd) {
   return g;
 }
 
-void run_frames(benchmark::State& state, bool night, bool all_windows = false) {
+// The CPU time of this thread, in seconds: other builds on the machine
+// stretch the wall time of a frame but not its CPU time.
+double thread_cpu_seconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// CPU seconds for one memcpy of the canvas's bytes between two buffers of
+// its size: the best of a few rounds, each the mean of many copies.
+double canvas_memcpy_seconds() {
+  static const double seconds = [] {
+    const std::size_t n = std::size_t{tv::LOGICAL_W} * tv::LOGICAL_H;
+    std::vector<std::uint32_t> a(n, 0x11223344u), b(n, 0);
+    double best = 1e9;
+    for (int round = 0; round < 5; ++round) {
+      constexpr int kCopies = 200;
+      const double t0 = thread_cpu_seconds();
+      for (int i = 0; i < kCopies; ++i) {
+        std::memcpy(i % 2 ? a.data() : b.data(), i % 2 ? b.data() : a.data(), n * 4);
+        benchmark::DoNotOptimize(a.data());
+        benchmark::DoNotOptimize(b.data());
+        benchmark::ClobberMemory();
+      }
+      best = std::min(best, (thread_cpu_seconds() - t0) / kCopies);
+    }
+    return best;
+  }();
+  return seconds;
+}
+
+enum class Scene { DayStanding, NightStanding, NightWalking, NightAllWindowsOpen };
+
+// One step along the row each time the last one is over, turning back where
+// the way is blocked: the view slides a few pixels every frame.
+void walk(tv::Game& g, int& dir) {
+  if (g.player.move_timer != 0) return;
+  if (g.player.try_move(dir, 0, g.occupied, g.stats.speed(g.gm_mode))) return;
+  dir = -dir;
+  g.player.try_move(dir, 0, g.occupied, g.stats.speed(g.gm_mode));
+}
+
+void run_frames(benchmark::State& state, Scene scene) {
+  const bool night = scene != Scene::DayStanding;
+  const bool all_windows = scene == Scene::NightAllWindowsOpen;
+  const bool walking = scene == Scene::NightWalking;
   World& w = world();
   tv::reset_layout();
   if (night) {
@@ -144,6 +198,8 @@ void run_frames(benchmark::State& state, bool night, bool all_windows = false) {
   tv::ManualClock clock(1'700'006'400.0 + (night ? 5000 : 100), 0);
   tv::seed_rng(7);
   auto g = make_game(night);
+  g->draw_everything = state.range(0) != 0;
+  int dir = 1;
   if (all_windows) {
     // Every window that can be open at once: the shop (the merchant's
     // windows exclude each other), the hotkey window with a key assigned,
@@ -162,6 +218,7 @@ void run_frames(benchmark::State& state, bool night, bool all_windows = false) {
   tv::FrameInput in;
   in.state = &st;
   for (int i = 0; i < 120; ++i) {  // warm the caches
+    if (walking) walk(*g, dir);
     g->frame(in);
     w.display.scale_display(g->canvas());
     clock.advance(1.0 / 60);
@@ -169,18 +226,24 @@ void run_frames(benchmark::State& state, bool night, bool all_windows = false) {
   long frames = 0;
   g_trace = std::getenv("TOLVANE_BENCH_TRACE_ALLOCS") != nullptr;
   const long allocs0 = g_allocs.load();
+  const double t0 = thread_cpu_seconds();
   for (auto _ : state) {
+    if (walking) walk(*g, dir);
     g->frame(in);
     w.display.scale_display(g->canvas());
     clock.advance(1.0 / 60);
     ++frames;
   }
+  const double seconds = thread_cpu_seconds() - t0;
   g_trace = false;
+  state.counters["x_memcpy"] = seconds / static_cast<double>(frames) / canvas_memcpy_seconds();
+  state.counters["memcpy_us"] = canvas_memcpy_seconds() * 1e6;
   state.counters["allocs_per_frame"] =
       static_cast<double>(g_allocs.load() - allocs0) / static_cast<double>(frames);
   // Resident set growth over 10 000 more frames.
   const long rss0 = rss_kib();
   for (int i = 0; i < 10'000; ++i) {
+    if (walking) walk(*g, dir);
     g->frame(in);
     w.display.scale_display(g->canvas());
     clock.advance(1.0 / 60);
@@ -189,12 +252,18 @@ void run_frames(benchmark::State& state, bool night, bool all_windows = false) {
   tv::reset_layout();
 }
 
-void BM_FrameNightLargestView(benchmark::State& s) { run_frames(s, true); }
-void BM_FrameDayStartLayout(benchmark::State& s) { run_frames(s, false); }
-void BM_FrameNightAllWindowsOpen(benchmark::State& s) { run_frames(s, true, true); }
-BENCHMARK(BM_FrameNightLargestView)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FrameDayStartLayout)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FrameNightAllWindowsOpen)->Unit(benchmark::kMillisecond);
+void BM_FrameDayStanding(benchmark::State& s) { run_frames(s, Scene::DayStanding); }
+void BM_FrameNightStanding(benchmark::State& s) { run_frames(s, Scene::NightStanding); }
+void BM_FrameNightWalking(benchmark::State& s) { run_frames(s, Scene::NightWalking); }
+void BM_FrameNightAllWindowsOpen(benchmark::State& s) { run_frames(s, Scene::NightAllWindowsOpen); }
+BENCHMARK(BM_FrameDayStanding)->ArgName("afresh")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameNightStanding)->ArgName("afresh")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameNightWalking)->ArgName("afresh")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameNightAllWindowsOpen)
+    ->ArgName("afresh")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -162,10 +162,16 @@ bool Creature::is_adjacent_to(int c, int r) const {
 
 bool Creature::step_to(int c, int r, OccupiedSet& occupied) {
   if (!entities::tile_free(c, r, occupied)) return false;
-  occupied.erase(Tile{col, row});
+  // The old tile's entry is moved to the new tile: a step allocates nothing.
+  auto entry = occupied.extract(Tile{col, row});
   col = c;
   row = r;
-  occupied.insert(Tile{col, row});
+  if (entry) {
+    entry.value() = Tile{col, row};
+    occupied.insert(std::move(entry));
+  } else {
+    occupied.insert(Tile{col, row});
+  }
   return true;
 }
 

@@ -41,10 +41,16 @@ bool Player::try_move(int dc, int dr, OccupiedSet& occupied, int speed) {
   _prev_vx = visual_x;
   _prev_vy = visual_y;
   _move_speed = speed;
-  occupied.erase(Tile{col, row});
+  // The old tile's entry is moved to the new tile: a step allocates nothing.
+  auto entry = occupied.extract(Tile{col, row});
   col = tc;
   row = tr;
-  occupied.insert(Tile{col, row});
+  if (entry) {
+    entry.value() = Tile{col, row};
+    occupied.insert(std::move(entry));
+  } else {
+    occupied.insert(Tile{col, row});
+  }
   move_timer = speed;
   return true;
 }

@@ -6,6 +6,7 @@
 
 #include "engine/numbers.hpp"
 #include "engine/world.hpp"
+#include "engine/world_layers.hpp"
 #include "gfx/draw.hpp"
 
 namespace tv {
@@ -142,22 +143,94 @@ DarknessScratch& darkness_scratch() {
   return s;
 }
 
-}  // namespace
+// Everything the overlay's factors depend on: the opacities, the light
+// picture (the facing) and where it lands, and the part of the target drawn.
+struct DarknessKey {
+  int a = -1;                           // the veil's opacity
+  int m = -1;                           // the light's scale, 0–255 (−1: no light)
+  const gfx::Surface* light = nullptr;  // the light picture
+  int lx = 0, ly = 0;                   // its top-left corner on the target
+  gfx::Rect clip{};
+  friend bool operator==(const DarknessKey&, const DarknessKey&) = default;
+};
 
-void draw_darkness(gfx::Surface& surface, double visual_x, double visual_y,
-                   std::string_view direction, int cam_x, int cam_y) {
+// The factors of the whole clip, one word per pixel, kept between frames.
+struct DarknessCache {
+  DarknessKey key;
+  std::vector<std::uint32_t> keep;  // clip.w × clip.h words, row by row
+};
+
+DarknessCache& darkness_cache() {
+  static DarknessCache c;
+  return c;
+}
+
+// The darkness opacity of this moment and the light's scale; false when the
+// darkness is too faint to draw.
+bool darkness_levels(int& a, int& m) {
   const double d = get_game_time().darkness;
-  if (d <= 0.01) return;
-  const int a = trunc_int(DARKNESS_ALPHA * d);
-  if (a < 5) return;
-  if (!surface.valid()) return;
+  if (d <= 0.01) return false;
+  a = trunc_int(DARKNESS_ALPHA * d);
+  if (a < 5) return false;
+  m = a > 30 ? trunc_int(255 * std::min(1.0, 1.5 * d)) : -1;
+  return true;
+}
 
-  // The overlay is black at opacity `a`, minus the scaled light picture
-  // (saturating at 0), blended over the target. It is computed pixel by
-  // pixel straight onto the target, with no overlay picture in between.
-  const gfx::Rect clip = surface.clip();
-  if (clip.empty()) return;
-  const std::uint32_t ua = static_cast<std::uint32_t>(a);
+// The overlay's opacity and factors for each erase value of the light
+// picture: black at opacity a minus the erase value scaled by m / 255.
+void overlay_tables(int a, int m, std::array<std::uint8_t, 256>& alpha,
+                    std::array<std::uint32_t, 256>& keep) {
+  for (int e = 0; e < 256; ++e) {
+    // Rounded to the nearest whole value.
+    const int scaled = (e * m + 127) / 255;
+    const auto oa = static_cast<std::uint8_t>(std::max(0, a - scaled));
+    alpha[static_cast<std::size_t>(e)] = oa;
+    keep[static_cast<std::size_t>(e)] = keep_word(oa);
+  }
+}
+
+DarknessKey darkness_key(const gfx::Surface& surface, int a, int m, double visual_x,
+                         double visual_y, std::string_view direction, int cam_x, int cam_y) {
+  DarknessKey k;
+  k.a = a;
+  k.m = m;
+  k.clip = surface.clip();
+  if (m >= 0) {
+    k.light = &light_surface(direction);
+    const int px = trunc_int(visual_x) - cam_x + TILE_SIZE / 2;
+    const int py = trunc_int(visual_y) - cam_y + TILE_SIZE / 2;
+    k.lx = px - k.light->width() / 2;
+    k.ly = py - k.light->height() / 2;
+  }
+  return k;
+}
+
+// Fills the cache's factors for `key`.
+void build_factors(DarknessCache& c, const DarknessKey& key) {
+  const gfx::Rect clip = key.clip;
+  c.key = key;
+  c.keep.resize(static_cast<std::size_t>(clip.w) * static_cast<std::size_t>(clip.h));
+  const std::uint32_t veil = keep_word(static_cast<std::uint32_t>(key.a));
+  std::fill(c.keep.begin(), c.keep.end(), veil);
+  if (!key.light) return;
+  const gfx::Surface& light = *key.light;
+  const gfx::Rect lit = gfx::Rect{key.lx, key.ly, light.width(), light.height()}.intersect(clip);
+  if (lit.empty()) return;
+  std::array<std::uint8_t, 256> overlay_alpha{};
+  std::array<std::uint32_t, 256> overlay_keep{};
+  overlay_tables(key.a, key.m, overlay_alpha, overlay_keep);
+  for (int y = lit.y; y < lit.bottom(); ++y) {
+    const std::uint32_t* src = light.row(y - key.ly) + (lit.x - key.lx);
+    std::uint32_t* keep =
+        c.keep.data() + static_cast<std::ptrdiff_t>(y - clip.y) * clip.w + (lit.x - clip.x);
+    for (int i = 0; i < lit.w; ++i) keep[i] = overlay_keep[src[i] >> 24];
+  }
+}
+
+// The overlay with every factor worked out afresh, row by row.
+void draw_with_fresh_factors(gfx::Surface& surface, const DarknessKey& key) {
+  const gfx::Rect clip = key.clip;
+  const auto ua = static_cast<std::uint32_t>(key.a);
   DarknessScratch& s = darkness_scratch();
   const auto width = static_cast<std::size_t>(surface.width());
   if (s.veil_keep.size() < width || s.veil_alpha != ua) {
@@ -168,25 +241,13 @@ void draw_darkness(gfx::Surface& surface, double visual_x, double visual_y,
   auto veil = [ua](int) { return ua; };
 
   gfx::Rect lit{};  // where the light picture lands, inside the clip
-  const gfx::Surface* light = nullptr;
-  int lx = 0, ly = 0;
+  const gfx::Surface* light = key.light;
+  const int lx = key.lx, ly = key.ly;
   std::array<std::uint8_t, 256> overlay_alpha{};  // erase value → overlay opacity
   std::array<std::uint32_t, 256> overlay_keep{};  // erase value → factors
-  if (a > 30) {
-    light = &light_surface(direction);
-    const int px = trunc_int(visual_x) - cam_x + TILE_SIZE / 2;
-    const int py = trunc_int(visual_y) - cam_y + TILE_SIZE / 2;
-    lx = px - light->width() / 2;
-    ly = py - light->height() / 2;
+  if (light) {
     lit = gfx::Rect{lx, ly, light->width(), light->height()}.intersect(clip);
-    // The erase values scale by f = m / 255, rounded to the nearest whole value.
-    const int m = trunc_int(255 * std::min(1.0, 1.5 * d));
-    for (int e = 0; e < 256; ++e) {
-      const int scaled = (e * m + 127) / 255;
-      const auto oa = static_cast<std::uint8_t>(std::max(0, a - scaled));
-      overlay_alpha[static_cast<std::size_t>(e)] = oa;
-      overlay_keep[static_cast<std::size_t>(e)] = keep_word(oa);
-    }
+    overlay_tables(key.a, key.m, overlay_alpha, overlay_keep);
     if (s.light_keep.size() < static_cast<std::size_t>(lit.w))
       s.light_keep.resize(static_cast<std::size_t>(light->width()));
   }
@@ -204,6 +265,43 @@ void draw_darkness(gfx::Surface& surface, double visual_x, double visual_y,
     darken_span(row + lit.x, lit.w, keep, [&](int i) { return overlay_alpha[src[i] >> 24]; });
     darken_span(row + lit.right(), clip.right() - lit.right(), veil_keep, veil);
   }
+}
+
+// The overlay from the kept factors: one pass over the clip. The overlay's
+// opacity of a pixel is 255 minus its factor's blue byte.
+void draw_with_kept_factors(gfx::Surface& surface, const DarknessKey& key) {
+  DarknessCache& c = darkness_cache();
+  if (!(c.key == key)) build_factors(c, key);
+  const gfx::Rect clip = key.clip;
+  for (int y = 0; y < clip.h; ++y) {
+    std::uint32_t* row = surface.row(clip.y + y) + clip.x;
+    const std::uint32_t* keep = c.keep.data() + static_cast<std::ptrdiff_t>(y) * clip.w;
+    darken_span(row, clip.w, keep, [keep](int i) { return 255u - (keep[i] & 0xFFu); });
+  }
+}
+
+// The overlay is black at opacity `a`, minus the scaled light picture
+// (saturating at 0), blended over the target. It is computed pixel by pixel
+// straight onto the target, with no overlay picture in between.
+template <typename Draw>
+void darkness_with(gfx::Surface& surface, double visual_x, double visual_y,
+                   std::string_view direction, int cam_x, int cam_y, Draw draw) {
+  int a = 0, m = 0;
+  if (!darkness_levels(a, m)) return;
+  if (!surface.valid() || surface.clip().empty()) return;
+  draw(surface, darkness_key(surface, a, m, visual_x, visual_y, direction, cam_x, cam_y));
+}
+
+}  // namespace
+
+void draw_darkness(gfx::Surface& surface, double visual_x, double visual_y,
+                   std::string_view direction, int cam_x, int cam_y) {
+  darkness_with(surface, visual_x, visual_y, direction, cam_x, cam_y, draw_with_kept_factors);
+}
+
+void draw_darkness_afresh(gfx::Surface& surface, double visual_x, double visual_y,
+                          std::string_view direction, int cam_x, int cam_y) {
+  darkness_with(surface, visual_x, visual_y, direction, cam_x, cam_y, draw_with_fresh_factors);
 }
 
 bool is_lit(int ex, int ey, int player_col, int player_row, std::string_view direction) {

@@ -36,6 +36,7 @@
 #include "engine/save.hpp"
 #include "engine/stats.hpp"
 #include "engine/world.hpp"
+#include "engine/world_layers.hpp"
 #include "game/windows.hpp"
 #include "gfx/text.hpp"
 #include "ui/chat_box.hpp"
@@ -173,6 +174,8 @@ class Game {
   // Every layer drawn from scratch each frame, ignoring what is kept from
   // earlier frames: the reference the kept layers are checked against.
   bool draw_everything = false;
+  // The terrain of the game view.
+  MapLayer map_layer;
 
   // ---- Rules (each in its own unit) ------------------------------------------
   // Frame phases.

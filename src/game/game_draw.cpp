@@ -21,9 +21,14 @@ void Game::draw_frame() {
   gfx::Surface& gs = game_surf;
   gs.reset_clip();
 
-  // The game view.
-  gs.fill(C_BG);
-  draw_map(gs, cam_x, cam_y, res.assets.tspr);
+  // The game view: the terrain, kept between frames unless every layer is
+  // drawn afresh.
+  if (draw_everything) {
+    gs.fill(C_BG);
+    draw_map(gs, cam_x, cam_y, res.assets.tspr);
+  } else {
+    map_layer.draw(gs, cam_x, cam_y, res.assets.tspr, C_BG);
+  }
   for (const BloodSplatter& b : blood_splatters) b.draw(gs, cam_x, cam_y);
   for (const RatCorpse& c : corpses) c.draw(gs, cam_x, cam_y);
   draw_floor_items(gs);
@@ -50,7 +55,10 @@ void Game::draw_frame() {
   if (res.mp) res.mp->update_visuals();
   draw_other_players(gs);
   player.draw(gs, cam_x, cam_y, &font, char_name, gm_mode);
-  draw_darkness(gs, player.visual_x, player.visual_y, player.direction, cam_x, cam_y);
+  if (draw_everything)
+    draw_darkness_afresh(gs, player.visual_x, player.visual_y, player.direction, cam_x, cam_y);
+  else
+    draw_darkness(gs, player.visual_x, player.visual_y, player.direction, cam_x, cam_y);
   draw_hotkey_bar(gs, windows.hotkey_menu, font);
 
   // The canvas.

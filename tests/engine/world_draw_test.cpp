@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "engine/world.hpp"
+#include "engine/world_layers.hpp"
 
 namespace tv {
 namespace {
@@ -158,6 +159,63 @@ TEST_F(DrawMapTest, TranslucentPictureIsBlendedOverTheView) {
   EXPECT_EQ(view.get_at(16, 16), kBackground);  // cell (0, 0): "b1"
   EXPECT_EQ(view.get_at(48, 16), kBackground);  // cell (1, 0): "b2"
   EXPECT_EQ(view.get_at(80, 16), key_color("b3"));
+}
+
+// Counts the pixels where two surfaces differ.
+int differing_pixels(const gfx::Surface& a, const gfx::Surface& b) {
+  int diff = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) diff += a.row(y)[x] != b.row(y)[x];
+  return diff;
+}
+
+// The kept layer against the whole view painted afresh, along a camera path:
+// steps of a few pixels each way (the layer wraps), steps as large as the
+// view, jumps, a camera off the map on either end, new pictures and a larger
+// view after a border drag.
+TEST_F(DrawMapTest, KeptLayerMatchesTheViewPaintedAfresh) {
+  TileSprites tspr = plain_sprites();
+  // Pictures with detail inside the cell, so a misplaced strip shows.
+  for (auto& [key, pic] : tspr)
+    for (int y = 0; y < TILE_SIZE; ++y)
+      for (int x = 0; x < TILE_SIZE; ++x)
+        if ((x * 3 + y * 5) % 7 == 0) pic.set_at(x, y, gfx::Color(x * 8, y * 8, 77));
+  MapLayer kept;
+  const int far_x = MAP_COLS * 32 - 400, far_y = MAP_ROWS * 32 - 300;
+  struct Step {
+    int cam_x, cam_y;
+    int view_change;  // 0: none; 1: drag the borders; 2, 3: a new opaque, translucent picture
+  };
+  const std::vector<Step> path{
+      {1000, 700, 0},  {1003, 700, 0},  {1003, 704, 0},    {999, 698, 0},
+      {1000, 700, 0},  {1777, 700, 0},  {1777, 1210, 0},   {1000, 700, 0},
+      {1500, 1200, 0}, {1532, 1232, 0}, {1531, 1233, 0},   {-40, -25, 0},
+      {-37, -29, 0},   {3, 5, 0},       {far_x, far_y, 0}, {far_x + 6, far_y - 3, 0},
+      {1000, 700, 1},  {1002, 701, 0},  {1002, 701, 2},    {1005, 701, 0},
+      {1005, 698, 3},  {1009, 694, 0}};
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    const Step& s = path[i];
+    SCOPED_TRACE(testing::Message() << "step " << i << " at " << s.cam_x << "," << s.cam_y);
+    if (s.view_change == 1) {
+      layout().chat_height = 60;
+      layout().right_panel_w = 140;
+      _recalc_layout();
+    } else if (s.view_change == 2) {
+      gfx::Surface grass(TILE_SIZE, TILE_SIZE);
+      grass.fill(gfx::Color(1, 2, 3));
+      tspr["0"] = std::move(grass);
+    } else if (s.view_change == 3) {
+      gfx::Surface glass(TILE_SIZE, TILE_SIZE);
+      glass.fill(gfx::Color(255, 255, 255, 90));
+      tspr["b2"] = std::move(glass);
+    }
+    const int w = layout().game_width, h = layout().game_height;
+    gfx::Surface want = cleared_view(w, h);
+    draw_map(want, s.cam_x, s.cam_y, tspr);
+    gfx::Surface got(w, h);
+    kept.draw(got, s.cam_x, s.cam_y, tspr, kBackground);
+    ASSERT_EQ(differing_pixels(got, want), 0);
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "engine/clock.hpp"
 #include "engine/world.hpp"
+#include "engine/world_layers.hpp"
 #include "gfx/blit.hpp"
 
 namespace tv {
@@ -138,6 +139,49 @@ TEST_F(LightTest, OverlayMatchesTheWholePictureComposition) {
     int diff = 0;
     for (int y = 0; y < got.height(); ++y)
       for (int x = 0; x < got.width(); ++x) diff += got.get_at(x, y) != want.get_at(x, y);
+    EXPECT_EQ(diff, 0);
+  }
+}
+
+// The kept factors against factors worked out afresh, over a run of frames
+// where one input changes at a time: the facing, the darkness level (one
+// below the light's threshold among them), the light's place on the view,
+// the view size and the clip. The patterned view has translucent pixels, so
+// the blend for any target is checked as well as the opaque rows.
+TEST_F(LightTest, KeptFactorsFollowEveryInput) {
+  struct Frame {
+    double d;
+    int vx, vy, cam_x, cam_y;
+    const char* facing;
+    int w, h;
+    gfx::Rect clip;  // empty: the whole view
+  };
+  const gfx::Rect whole{};
+  for (const Frame& f :
+       std::vector<Frame>{{1.0, 300, 200, 0, 0, "frente", 300, 220, whole},
+                          {1.0, 300, 200, 0, 0, "frente", 300, 220, whole},  // nothing changed
+                          {1.0, 300, 200, 0, 0, "izquierda", 300, 220, whole},
+                          {1.0, 300, 200, 0, 0, "bailando", 300, 220, whole},  // as "frente"
+                          {0.6, 300, 200, 0, 0, "bailando", 300, 220, whole},
+                          {0.15, 300, 200, 0, 0, "frente", 300, 220, whole},  // no light
+                          {0.6, 300, 200, 0, 0, "frente", 300, 220, whole},
+                          {0.6, 290, 207, 0, 0, "frente", 300, 220, whole},   // the player moved
+                          {0.6, 290, 207, 5, -3, "frente", 300, 220, whole},  // the camera moved
+                          {0.6, 290, 207, 5, -3, "frente", 340, 180, whole},  // a border drag
+                          {0.6, 290, 207, 5, -3, "frente", 340, 180, gfx::Rect{20, 10, 200, 100}},
+                          {0.6, 290, 207, 5, -3, "frente", 340, 180, whole}}) {
+    SCOPED_TRACE(testing::Message()
+                 << f.d << " " << f.facing << " " << f.vx << "," << f.vy << " cam " << f.cam_x
+                 << "," << f.cam_y << " " << f.w << "x" << f.h);
+    set_darkness(f.d);
+    gfx::Surface got = patterned_view(f.w, f.h);
+    if (!f.clip.empty()) got.set_clip(f.clip);
+    gfx::Surface want = got.copy();
+    draw_darkness(got, f.vx, f.vy, f.facing, f.cam_x, f.cam_y);
+    draw_darkness_afresh(want, f.vx, f.vy, f.facing, f.cam_x, f.cam_y);
+    int diff = 0;
+    for (int y = 0; y < got.height(); ++y)
+      for (int x = 0; x < got.width(); ++x) diff += got.row(y)[x] != want.row(y)[x];
     EXPECT_EQ(diff, 0);
   }
 }

@@ -42,6 +42,8 @@ struct Script {
   void drag(gfx::Point from, gfx::Point to, int n);
   void hold(KeyCode k);
   void release(KeyCode k);
+  // The clock jumps `seconds` ahead between two frames.
+  void pass_time(double seconds);
 };
 
 struct Scene {
@@ -89,6 +91,7 @@ class RetainedFrames : public GameFixture {
     }
   }
   void hold_key(KeyCode k) { hold(k); }
+  void advance_clock(double seconds) { clock_->advance(seconds); }
   void release_key(KeyCode k) { release(k); }
 
   // Plays the scene both ways and compares frame by frame.
@@ -138,6 +141,7 @@ class RetainedFrames : public GameFixture {
 void Script::frame(std::vector<InputEvent> events) { t.one_frame(std::move(events)); }
 void Script::hold(KeyCode k) { t.hold_key(k); }
 void Script::release(KeyCode k) { t.release_key(k); }
+void Script::pass_time(double seconds) { t.advance_clock(seconds); }
 void Script::glide(gfx::Point from, gfx::Point to, int n) {
   for (int i = 0; i <= n; ++i)
     frame({InputEvent::mouse_move(
@@ -196,6 +200,29 @@ const Scene kScenes[] = {
        p.frame({InputEvent::key_down(SDLK_k)});
        p.frame({InputEvent::key_down(SDLK_c)});
        p.frames(3);
+     }},
+    {"dusk deepening in steps, standing and walking", kDayStart + 3420, true,
+     [](Script& p) {
+       p.frames(3);
+       p.pass_time(20);
+       p.frames(3);
+       p.hold(SDLK_LEFT);
+       p.frames(10);
+       p.pass_time(40);
+       p.frames(10);
+       p.release(SDLK_LEFT);
+       p.pass_time(60);
+       p.frames(3);
+     }},
+    {"the panel border dragged while walking at night", kNight, true,
+     [](Script& p) {
+       p.hold(SDLK_DOWN);
+       const int px = p.g.panel_x;
+       p.drag({px, 300}, {px - 50, 300}, 10);
+       p.drag({px - 50, 300}, {px + 30, 300}, 6);
+       p.release(SDLK_DOWN);
+       p.frames(3);
+       EXPECT_NE(p.g.panel_x, px);
      }},
     {"the chat and panel borders dragged", kDayStart + 100, false,
      [](Script& p) {
