@@ -154,10 +154,13 @@ struct DarknessKey {
   friend bool operator==(const DarknessKey&, const DarknessKey&) = default;
 };
 
-// The factors of the whole clip, one word per pixel, kept between frames.
+// The factors of the part of the clip the light picture covers, one word per
+// pixel, kept between frames; the rest of the clip is the even veil, whose
+// factors are one repeated word (a row of them serves every row).
 struct DarknessCache {
   DarknessKey key;
-  std::vector<std::uint32_t> keep;  // clip.w × clip.h words, row by row
+  gfx::Rect lit{};                  // where the light lands, inside the clip
+  std::vector<std::uint32_t> keep;  // lit.w × lit.h words, row by row
 };
 
 DarknessCache& darkness_cache() {
@@ -207,24 +210,35 @@ DarknessKey darkness_key(const gfx::Surface& surface, int a, int m, double visua
 
 // Fills the cache's factors for `key`.
 void build_factors(DarknessCache& c, const DarknessKey& key) {
-  const gfx::Rect clip = key.clip;
   c.key = key;
-  c.keep.resize(static_cast<std::size_t>(clip.w) * static_cast<std::size_t>(clip.h));
-  const std::uint32_t veil = keep_word(static_cast<std::uint32_t>(key.a));
-  std::fill(c.keep.begin(), c.keep.end(), veil);
+  c.lit = {};
+  c.keep.clear();
   if (!key.light) return;
   const gfx::Surface& light = *key.light;
-  const gfx::Rect lit = gfx::Rect{key.lx, key.ly, light.width(), light.height()}.intersect(clip);
-  if (lit.empty()) return;
+  c.lit = gfx::Rect{key.lx, key.ly, light.width(), light.height()}.intersect(key.clip);
+  if (c.lit.empty()) return;
+  const gfx::Rect lit = c.lit;
   std::array<std::uint8_t, 256> overlay_alpha{};
   std::array<std::uint32_t, 256> overlay_keep{};
   overlay_tables(key.a, key.m, overlay_alpha, overlay_keep);
+  c.keep.resize(static_cast<std::size_t>(lit.w) * static_cast<std::size_t>(lit.h));
   for (int y = lit.y; y < lit.bottom(); ++y) {
     const std::uint32_t* src = light.row(y - key.ly) + (lit.x - key.lx);
-    std::uint32_t* keep =
-        c.keep.data() + static_cast<std::ptrdiff_t>(y - clip.y) * clip.w + (lit.x - clip.x);
+    std::uint32_t* keep = c.keep.data() + static_cast<std::ptrdiff_t>(y - lit.y) * lit.w;
     for (int i = 0; i < lit.w; ++i) keep[i] = overlay_keep[src[i] >> 24];
   }
+}
+
+// One row of the even veil's factors, at least `width` long.
+const std::uint32_t* veil_row(int a, int width) {
+  DarknessScratch& s = darkness_scratch();
+  const auto ua = static_cast<std::uint32_t>(a);
+  const auto w = static_cast<std::size_t>(width);
+  if (s.veil_keep.size() < w || s.veil_alpha != ua) {
+    s.veil_keep.assign(std::max(w, s.veil_keep.size()), keep_word(ua));
+    s.veil_alpha = ua;
+  }
+  return s.veil_keep.data();
 }
 
 // The overlay with every factor worked out afresh, row by row.
@@ -232,12 +246,7 @@ void draw_with_fresh_factors(gfx::Surface& surface, const DarknessKey& key) {
   const gfx::Rect clip = key.clip;
   const auto ua = static_cast<std::uint32_t>(key.a);
   DarknessScratch& s = darkness_scratch();
-  const auto width = static_cast<std::size_t>(surface.width());
-  if (s.veil_keep.size() < width || s.veil_alpha != ua) {
-    s.veil_keep.assign(std::max(width, s.veil_keep.size()), keep_word(ua));
-    s.veil_alpha = ua;
-  }
-  const std::uint32_t* veil_keep = s.veil_keep.data();
+  const std::uint32_t* veil_keep = veil_row(key.a, surface.width());
   auto veil = [ua](int) { return ua; };
 
   gfx::Rect lit{};  // where the light picture lands, inside the clip
@@ -267,16 +276,27 @@ void draw_with_fresh_factors(gfx::Surface& surface, const DarknessKey& key) {
   }
 }
 
-// The overlay from the kept factors: one pass over the clip. The overlay's
-// opacity of a pixel is 255 minus its factor's blue byte.
+// The overlay from the kept factors: the veil's row for the rows and sides
+// the light does not reach, the kept light factors where it does. The
+// overlay's opacity of a pixel is 255 minus its factor's blue byte.
 void draw_with_kept_factors(gfx::Surface& surface, const DarknessKey& key) {
   DarknessCache& c = darkness_cache();
   if (!(c.key == key)) build_factors(c, key);
   const gfx::Rect clip = key.clip;
-  for (int y = 0; y < clip.h; ++y) {
-    std::uint32_t* row = surface.row(clip.y + y) + clip.x;
-    const std::uint32_t* keep = c.keep.data() + static_cast<std::ptrdiff_t>(y) * clip.w;
-    darken_span(row, clip.w, keep, [keep](int i) { return 255u - (keep[i] & 0xFFu); });
+  const gfx::Rect lit = c.lit;
+  const std::uint32_t* veil_keep = veil_row(key.a, surface.width());
+  const auto ua = static_cast<std::uint32_t>(key.a);
+  auto veil = [ua](int) { return ua; };
+  for (int y = clip.y; y < clip.bottom(); ++y) {
+    std::uint32_t* row = surface.row(y);
+    if (lit.empty() || y < lit.y || y >= lit.bottom()) {
+      darken_span(row + clip.x, clip.w, veil_keep, veil);
+      continue;
+    }
+    darken_span(row + clip.x, lit.x - clip.x, veil_keep, veil);
+    const std::uint32_t* keep = c.keep.data() + static_cast<std::ptrdiff_t>(y - lit.y) * lit.w;
+    darken_span(row + lit.x, lit.w, keep, [keep](int i) { return 255u - (keep[i] & 0xFFu); });
+    darken_span(row + lit.right(), clip.right() - lit.right(), veil_keep, veil);
   }
 }
 
