@@ -532,8 +532,13 @@ Server::Server(const ServerSettings& settings, Storage& storage, Clock clock)
     : impl_(std::make_unique<Impl>(settings, storage, std::move(clock))) {}
 
 Server::~Server() {
-  stop();
-  join();
+  // A destructor must not throw; stopping is best effort at this point.
+  try {
+    stop();
+    join();
+  } catch (const std::exception& e) {
+    log_line(std::string("stopping failed: ") + e.what());
+  }
 }
 
 namespace {

@@ -15,6 +15,7 @@ std::vector<std::string> take_all(Outbox& box) {
   std::vector<Frame> frames;
   box.take(frames);
   std::vector<std::string> out;
+  out.reserve(frames.size());
   for (const Frame& f : frames) out.push_back(*f);
   return out;
 }
