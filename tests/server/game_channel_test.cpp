@@ -10,10 +10,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class GameChannel : public ServerTest {
+// Every case runs with one network thread (connections without strands) and
+// with two (connections on strands, relays crossing threads).
+class GameChannel : public ServerTest, public ::testing::WithParamInterface<int> {
  protected:
   void SetUp() override {
-    ServerTest::SetUp();
+    open([](ServerSettings& s) { s.threads = GetParam(); });
     ana_ = account("ana");
     beto_ = account("beto");
     carla_ = account("carla");
@@ -39,7 +41,7 @@ json monsters(int n, int first_x = 10) {
   return list;
 }
 
-TEST_F(GameChannel, AuthenticationIsRequiredFirst) {
+TEST_P(GameChannel, AuthenticationIsRequiredFirst) {
   const json refused[] = {
       {{"token", "0000"}, {"char_id", ana_id_}, {"device", "pc"}},  // forged token
       {{"token", ana_}, {"char_id", beto_id_}, {"device", "pc"}},   // someone else's character
@@ -69,7 +71,7 @@ TEST_F(GameChannel, AuthenticationIsRequiredFirst) {
   EXPECT_EQ(server_->world().online(), 0u);
 }
 
-TEST_F(GameChannel, FirstIsHostAndRelaysFollowTheRules) {
+TEST_P(GameChannel, FirstIsHostAndRelaysFollowTheRules) {
   json state;
   auto a = join(ana_, ana_id_, &state);
   EXPECT_EQ(state["is_host"], true);
@@ -119,7 +121,7 @@ TEST_F(GameChannel, FirstIsHostAndRelaysFollowTheRules) {
   EXPECT_EQ((*left)["name"], "Beto");
 }
 
-TEST_F(GameChannel, MovesReachOnlyThePlayersInSight) {
+TEST_P(GameChannel, MovesReachOnlyThePlayersInSight) {
   auto a = join(ana_, ana_id_);
   auto b = join(beto_, beto_id_);
   auto c = join(carla_, carla_id_);
@@ -162,7 +164,7 @@ TEST_F(GameChannel, MovesReachOnlyThePlayersInSight) {
   EXPECT_TRUE(c->recv_type("chat"));
 }
 
-TEST_F(GameChannel, MonstersFlowFromTheHostAndHitsToIt) {
+TEST_P(GameChannel, MonstersFlowFromTheHostAndHitsToIt) {
   auto a = join(ana_, ana_id_);
   auto b = join(beto_, beto_id_);
   ASSERT_TRUE(a->recv_type("player_join"));
@@ -194,7 +196,7 @@ TEST_F(GameChannel, MonstersFlowFromTheHostAndHitsToIt) {
   EXPECT_FALSE(c->recv_type("remote_attack", 300ms));
 }
 
-TEST_F(GameChannel, HostLeavingHandsOverWithTheLastMonsterList) {
+TEST_P(GameChannel, HostLeavingHandsOverWithTheLastMonsterList) {
   auto a = join(ana_, ana_id_);
   auto b = join(beto_, beto_id_);
   auto c = join(carla_, carla_id_);
@@ -225,7 +227,7 @@ TEST_F(GameChannel, HostLeavingHandsOverWithTheLastMonsterList) {
   EXPECT_EQ((*hit)["attacker_name"], "Carla");
 }
 
-TEST_F(GameChannel, AClientThatDoesNotReadHoldsNobodyBack) {
+TEST_P(GameChannel, AClientThatDoesNotReadHoldsNobodyBack) {
   auto a = join(ana_, ana_id_);
   auto b = join(beto_, beto_id_);
   auto c = join(carla_, carla_id_);
@@ -275,7 +277,7 @@ TEST_F(GameChannel, AClientThatDoesNotReadHoldsNobodyBack) {
   EXPECT_FALSE(b->closed());
 }
 
-TEST_F(GameChannel, ASecondConnectionReplacesTheFirst) {
+TEST_P(GameChannel, ASecondConnectionReplacesTheFirst) {
   auto a1 = join(ana_, ana_id_);
   auto b = join(beto_, beto_id_);
   json state;
@@ -295,7 +297,7 @@ TEST_F(GameChannel, ASecondConnectionReplacesTheFirst) {
   EXPECT_EQ((*chat)["message"], "volví");
 }
 
-TEST_F(GameChannel, BadFramesAreDroppedOrDisconnectWithoutHarmingOthers) {
+TEST_P(GameChannel, BadFramesAreDroppedOrDisconnectWithoutHarmingOthers) {
   auto a = join(ana_, ana_id_);
   auto b = join(beto_, beto_id_);
   ASSERT_TRUE(a->recv_type("player_join"));
@@ -323,7 +325,7 @@ TEST_F(GameChannel, BadFramesAreDroppedOrDisconnectWithoutHarmingOthers) {
   EXPECT_EQ((*chat)["message"], "todavía");
 }
 
-TEST_F(GameChannel, AFloodingClientIsDisconnected) {
+TEST_P(GameChannel, AFloodingClientIsDisconnected) {
   auto a = join(ana_, ana_id_);
   auto b = join(beto_, beto_id_);
   ASSERT_TRUE(a->recv_type("player_join"));
@@ -339,7 +341,7 @@ TEST_F(GameChannel, AFloodingClientIsDisconnected) {
   EXPECT_TRUE(c->recv_type("chat"));
 }
 
-TEST_F(GameChannel, PlayersAtTheGameRatesAreNotLimited) {
+TEST_P(GameChannel, PlayersAtTheGameRatesAreNotLimited) {
   auto a = join(ana_, ana_id_);
   auto b = join(beto_, beto_id_);
   ASSERT_TRUE(a->recv_type("player_join"));
@@ -355,6 +357,11 @@ TEST_F(GameChannel, PlayersAtTheGameRatesAreNotLimited) {
   EXPECT_EQ(received, 20 + 12);
   EXPECT_FALSE(a->closed());
 }
+
+INSTANTIATE_TEST_SUITE_P(NetworkThreads, GameChannel, ::testing::Values(1, 2),
+                         [](const ::testing::TestParamInfo<int>& i) {
+                           return std::to_string(i.param) + "_threads";
+                         });
 
 }  // namespace
 }  // namespace tv::server::testing
