@@ -38,11 +38,11 @@ bool gl_is_software(SDL_Window* window, SDL_Renderer** keep) {
   SDL_Renderer* r = SDL_CreateRenderer(window, -1, 0);
   if (!r) return false;
   SDL_RendererInfo info;
+  const bool known = SDL_GetRendererInfo(r, &info) == 0;
   bool soft = false;
-  if (SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE)) {
+  if (known && (info.flags & SDL_RENDERER_SOFTWARE)) {
     soft = true;
-  } else if (SDL_GetRendererInfo(r, &info) == 0 &&
-             std::string_view(info.name).find("opengl") != std::string_view::npos) {
+  } else if (known && std::string_view(info.name).find("opengl") != std::string_view::npos) {
     using GetString = const unsigned char* (*)(unsigned int);
     constexpr unsigned int kGlRenderer = 0x1F01;
     auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));

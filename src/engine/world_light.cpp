@@ -179,16 +179,14 @@ bool darkness_levels(int& a, int& m) {
   return true;
 }
 
-// The overlay's opacity and factors for each erase value of the light
-// picture: black at opacity a minus the erase value scaled by m / 255.
-void overlay_tables(int a, int m, std::array<std::uint8_t, 256>& alpha,
-                    std::array<std::uint32_t, 256>& keep) {
+// The overlay's factors for each erase value of the light picture: black at
+// opacity a minus the erase value scaled by m / 255.
+void overlay_factors(int a, int m, std::array<std::uint32_t, 256>& keep) {
   for (int e = 0; e < 256; ++e) {
     // Rounded to the nearest whole value.
     const int scaled = (e * m + 127) / 255;
-    const auto oa = static_cast<std::uint8_t>(std::max(0, a - scaled));
-    alpha[static_cast<std::size_t>(e)] = oa;
-    keep[static_cast<std::size_t>(e)] = keep_word(oa);
+    keep[static_cast<std::size_t>(e)] =
+        keep_word(static_cast<std::uint32_t>(std::max(0, a - scaled)));
   }
 }
 
@@ -218,9 +216,8 @@ void build_factors(DarknessCache& c, const DarknessKey& key) {
   c.lit = gfx::Rect{key.lx, key.ly, light.width(), light.height()}.intersect(key.clip);
   if (c.lit.empty()) return;
   const gfx::Rect lit = c.lit;
-  std::array<std::uint8_t, 256> overlay_alpha{};
   std::array<std::uint32_t, 256> overlay_keep{};
-  overlay_tables(key.a, key.m, overlay_alpha, overlay_keep);
+  overlay_factors(key.a, key.m, overlay_keep);
   c.keep.resize(static_cast<std::size_t>(lit.w) * static_cast<std::size_t>(lit.h));
   for (int y = lit.y; y < lit.bottom(); ++y) {
     const std::uint32_t* src = light.row(y - key.ly) + (lit.x - key.lx);
@@ -241,26 +238,15 @@ const std::uint32_t* veil_row(int a, int width) {
   return s.veil_keep.data();
 }
 
-// The overlay with every factor worked out afresh, row by row.
-void draw_with_fresh_factors(gfx::Surface& surface, const DarknessKey& key) {
-  const gfx::Rect clip = key.clip;
-  const auto ua = static_cast<std::uint32_t>(key.a);
-  DarknessScratch& s = darkness_scratch();
-  const std::uint32_t* veil_keep = veil_row(key.a, surface.width());
+// Darkens the clip row by row: the veil's row for the rows and sides the
+// light does not reach, and over `lit` the factors `lit_factors(y)` gives for
+// row y. A pixel's overlay opacity there is 255 minus its factor's blue byte.
+template <typename LitFactors>
+void darken_rows(gfx::Surface& surface, const gfx::Rect& clip, const gfx::Rect& lit, int a,
+                 LitFactors lit_factors) {
+  const std::uint32_t* veil_keep = veil_row(a, surface.width());
+  const auto ua = static_cast<std::uint32_t>(a);
   auto veil = [ua](int) { return ua; };
-
-  gfx::Rect lit{};  // where the light picture lands, inside the clip
-  const gfx::Surface* light = key.light;
-  const int lx = key.lx, ly = key.ly;
-  std::array<std::uint8_t, 256> overlay_alpha{};  // erase value → overlay opacity
-  std::array<std::uint32_t, 256> overlay_keep{};  // erase value → factors
-  if (light) {
-    lit = gfx::Rect{lx, ly, light->width(), light->height()}.intersect(clip);
-    overlay_tables(key.a, key.m, overlay_alpha, overlay_keep);
-    if (s.light_keep.size() < static_cast<std::size_t>(lit.w))
-      s.light_keep.resize(static_cast<std::size_t>(light->width()));
-  }
-
   for (int y = clip.y; y < clip.bottom(); ++y) {
     std::uint32_t* row = surface.row(y);
     if (lit.empty() || y < lit.y || y >= lit.bottom()) {
@@ -268,36 +254,39 @@ void draw_with_fresh_factors(gfx::Surface& surface, const DarknessKey& key) {
       continue;
     }
     darken_span(row + clip.x, lit.x - clip.x, veil_keep, veil);
-    const std::uint32_t* src = light->row(y - ly) + (lit.x - lx);
-    std::uint32_t* keep = s.light_keep.data();
-    for (int i = 0; i < lit.w; ++i) keep[i] = overlay_keep[src[i] >> 24];
-    darken_span(row + lit.x, lit.w, keep, [&](int i) { return overlay_alpha[src[i] >> 24]; });
+    const std::uint32_t* keep = lit_factors(y);
+    darken_span(row + lit.x, lit.w, keep, [keep](int i) { return 255u - (keep[i] & 0xFFu); });
     darken_span(row + lit.right(), clip.right() - lit.right(), veil_keep, veil);
   }
 }
 
-// The overlay from the kept factors: the veil's row for the rows and sides
-// the light does not reach, the kept light factors where it does. The
-// overlay's opacity of a pixel is 255 minus its factor's blue byte.
+// The overlay with every factor worked out afresh, one lit row at a time.
+void draw_with_fresh_factors(gfx::Surface& surface, const DarknessKey& key) {
+  gfx::Rect lit{};                                // where the light picture lands, inside the clip
+  std::array<std::uint32_t, 256> overlay_keep{};  // erase value → factors
+  DarknessScratch& s = darkness_scratch();
+  if (key.light) {
+    lit = gfx::Rect{key.lx, key.ly, key.light->width(), key.light->height()}.intersect(key.clip);
+    overlay_factors(key.a, key.m, overlay_keep);
+    if (s.light_keep.size() < static_cast<std::size_t>(lit.w))
+      s.light_keep.resize(static_cast<std::size_t>(key.light->width()));
+  }
+  darken_rows(surface, key.clip, lit, key.a, [&](int y) {
+    const std::uint32_t* src = key.light->row(y - key.ly) + (lit.x - key.lx);
+    std::uint32_t* keep = s.light_keep.data();
+    for (int i = 0; i < lit.w; ++i) keep[i] = overlay_keep[src[i] >> 24];
+    return static_cast<const std::uint32_t*>(keep);
+  });
+}
+
+// The overlay from the kept factors of the light's square.
 void draw_with_kept_factors(gfx::Surface& surface, const DarknessKey& key) {
   DarknessCache& c = darkness_cache();
   if (!(c.key == key)) build_factors(c, key);
-  const gfx::Rect clip = key.clip;
   const gfx::Rect lit = c.lit;
-  const std::uint32_t* veil_keep = veil_row(key.a, surface.width());
-  const auto ua = static_cast<std::uint32_t>(key.a);
-  auto veil = [ua](int) { return ua; };
-  for (int y = clip.y; y < clip.bottom(); ++y) {
-    std::uint32_t* row = surface.row(y);
-    if (lit.empty() || y < lit.y || y >= lit.bottom()) {
-      darken_span(row + clip.x, clip.w, veil_keep, veil);
-      continue;
-    }
-    darken_span(row + clip.x, lit.x - clip.x, veil_keep, veil);
-    const std::uint32_t* keep = c.keep.data() + static_cast<std::ptrdiff_t>(y - lit.y) * lit.w;
-    darken_span(row + lit.x, lit.w, keep, [keep](int i) { return 255u - (keep[i] & 0xFFu); });
-    darken_span(row + lit.right(), clip.right() - lit.right(), veil_keep, veil);
-  }
+  darken_rows(surface, key.clip, lit, key.a, [&c, lit](int y) {
+    return c.keep.data() + static_cast<std::ptrdiff_t>(y - lit.y) * lit.w;
+  });
 }
 
 // The overlay is black at opacity `a`, minus the scaled light picture
