@@ -144,8 +144,13 @@ Assets load_assets(const std::string& base) {
   gfx::Surface border = load_opaque(base + "borde lateral izquierdo del juego.JPG");
   a.left_border = border.valid() ? gfx::scale(border, LEFT_BORDER_W, kLeftBorderH)
                                  : filled(LEFT_BORDER_W, kLeftBorderH, LEFT_BORDER_PLACEHOLDER);
-  if (gfx::Surface splash = load_opaque(base + "pantalla de espera.png"); splash.valid())
-    a.splash_bg = gfx::scale(splash, LOGICAL_W, LOGICAL_H);
+  a.splash_bg = Deferred<gfx::Surface>(
+      std::async(std::launch::deferred, [path = base + "pantalla de espera.png"] {
+        std::optional<gfx::Surface> out;
+        if (gfx::Surface splash = load_opaque(path); splash.valid())
+          out = gfx::scale(splash, LOGICAL_W, LOGICAL_H);
+        return out;
+      }).share());
   if (gfx::Surface button = load_opaque(base + "boton jugar ahora.JPG"); button.valid())
     a.btn_jugar_img = std::move(button);
   if (gfx::Surface cursor = gfx::load_image(base + "maus-cursor copia.png");

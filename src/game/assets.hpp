@@ -31,26 +31,30 @@ inline constexpr gfx::Color LEFT_BORDER_PLACEHOLDER{60, 40, 20, 255};
 // Where the orc sheets live, relative to the asset base path.
 inline constexpr std::string_view ORC_SHEET_DIR = "descargas/PNG/Orc1/Without_shadow/";
 
-// The night-creature frames, decoded when they are first needed: the sheet is
-// the largest picture by far and is needed only at night, so a game that
-// starts by day never waits for it. Reads like an optional: false when the
-// sheet is missing or unreadable (the first use then says so once).
-class NightFrames {
+// A picture decoded when it is first needed, so that start-up never waits for
+// one the first screen does not show. Reads like an optional: false when the
+// file is missing or unreadable.
+template <typename T>
+class Deferred {
  public:
-  NightFrames() = default;
-  explicit NightFrames(std::shared_future<std::optional<FrameTable>> f) : f_(std::move(f)) {}
-  const FrameTable* get() const {
+  Deferred() = default;
+  explicit Deferred(std::shared_future<std::optional<T>> f) : f_(std::move(f)) {}
+  const T* get() const {
     if (!f_.valid()) return nullptr;
-    const std::optional<FrameTable>& v = f_.get();
+    const std::optional<T>& v = f_.get();
     return v ? &*v : nullptr;
   }
   explicit operator bool() const { return get() != nullptr; }
-  const FrameTable& operator*() const { return *get(); }
-  const FrameTable* operator->() const { return get(); }
+  const T& operator*() const { return *get(); }
+  const T* operator->() const { return get(); }
 
  private:
-  std::shared_future<std::optional<FrameTable>> f_;
+  std::shared_future<std::optional<T>> f_;
 };
+
+// The night-creature frames: the sheet is the largest picture by far and is
+// needed only at night, so a game that starts by day never waits for it.
+using NightFrames = Deferred<FrameTable>;
 
 struct Assets {
   PlayerSprites sprites;                      // facing word → 64 × 64 player picture (untinted)
@@ -58,7 +62,7 @@ struct Assets {
   gfx::Surface casco_spr;                     // 48 × 48, the helmet item
   TileSprites tspr;                           // tile key → 32 × 32 opaque tile
   gfx::Surface left_border;                   // 40 × 640, opaque
-  std::optional<gfx::Surface> splash_bg;      // 1040 × 640, opaque
+  Deferred<gfx::Surface> splash_bg;           // 1040 × 640, opaque; only the splash shows it
   std::optional<gfx::Surface> btn_jugar_img;  // opaque, at its own size
   std::optional<gfx::Surface> cursor_img;     // 22 × 22 with transparency
   FrameTable orc_walk, orc_idle, orc_attack;  // 48 × 48 frames per facing
