@@ -12,6 +12,19 @@ namespace tv {
 namespace {
 constexpr Color kHpFill{80, 180, 80};
 constexpr Color kLabel{180, 160, 100};
+
+// The picture mirrored for "izquierda". The cows share one picture, so one
+// mirrored copy serves them all; it is made again only when the picture is
+// another one.
+const gfx::Surface& mirrored(const std::shared_ptr<const gfx::Surface>& picture) {
+  static std::shared_ptr<const gfx::Surface> source, flipped;
+  if (source != picture) {
+    flipped = std::make_shared<const gfx::Surface>(gfx::flip_x(*picture));
+    source = picture;
+  }
+  return *flipped;
+}
+
 }  // namespace
 
 gfx::Surface create_cow_sprite() {
@@ -111,14 +124,7 @@ void Cow::draw(gfx::Surface& surface, int cam_x, int cam_y, gfx::Font* font,
   const bool lit = player == nullptr || entities::is_lit(col, row, *player);
   if (lit) {
     if (sprite) {
-      const gfx::Surface* pic = sprite.get();
-      if (facing == "izquierda") {
-        if (flipped_source_ != sprite) {
-          flipped_ = std::make_shared<const gfx::Surface>(gfx::flip_x(*sprite));
-          flipped_source_ = sprite;
-        }
-        pic = flipped_.get();
-      }
+      const gfx::Surface* pic = facing == "izquierda" ? &mirrored(sprite) : sprite.get();
       const int off = (COW_SIZE - TILE_SIZE) / 2;
       gfx::blit(surface, *pic, gfx::Point{sx - off, sy - off});
     }

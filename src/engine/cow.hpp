@@ -53,11 +53,6 @@ class Cow : public Creature {
   std::string_view direction() const override { return facing; }
   std::string_view kind() const override { return "cow"; }
   std::string_view state() const override { return _state; }
-
- private:
-  // The picture mirrored for "izquierda", made on first use.
-  mutable std::shared_ptr<const gfx::Surface> flipped_;
-  mutable std::shared_ptr<const gfx::Surface> flipped_source_;
 };
 
 }  // namespace tv
