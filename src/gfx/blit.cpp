@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "gfx/blend_rows.hpp"
 #include "gfx/draw.hpp"
 
 namespace tv::gfx {
@@ -60,7 +61,7 @@ void blit(Surface& dst, const Surface& src, Point at, std::optional<Rect> area) 
       const std::uint32_t* s = src.row(sp.sy + y) + sp.sx;
       std::uint32_t* d = dst.row(sp.dy + y) + sp.dx;
       if (all_opaque(d, sp.w)) {
-        for (int x = 0; x < sp.w; ++x) d[x] = blend_over_opaque(d[x], s[x]);
+        blend_row_over_opaque(d, s, sp.w);
         continue;
       }
       for (int x = 0; x < sp.w; ++x) {
