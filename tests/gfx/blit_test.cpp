@@ -221,7 +221,8 @@ TEST(Scale, NearestNeighbourMapping) {
   struct Case {
     int sw, sh, w, h;
   };
-  const Case cases[] = {{2, 2, 4, 4}, {4, 4, 2, 2}, {3, 2, 5, 7}, {5, 7, 3, 2}, {4, 3, 4, 3}};
+  const Case cases[] = {{2, 2, 4, 4}, {4, 4, 2, 2}, {3, 2, 5, 7},  {5, 7, 3, 2},
+                        {4, 3, 4, 3}, {3, 3, 1, 4}, {7, 2, 13, 3}, {13, 2, 6, 1}};
   for (const Case& c : cases) {
     const Surface src = numbered(c.sw, c.sh);
     const Surface out = scale(src, c.w, c.h);
