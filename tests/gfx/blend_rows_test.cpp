@@ -39,11 +39,12 @@ TEST(BlendRows, ColourRowIsTheFormulaForEveryWidthAndAlpha) {
     for (const int n : kWidths)
       for (int shift = 0; shift < 4; ++shift) {
         std::vector<std::uint32_t> row(static_cast<std::size_t>(n + 2 + shift), kGuard);
-        for (int i = 0; i < n; ++i) row[std::size_t(1 + shift + i)] = target(i);
+        std::uint32_t* const first = row.data() + 1 + shift;
+        for (int i = 0; i < n; ++i) first[i] = target(i);
         const std::vector<std::uint32_t> before = row;
-        blend_color_over_opaque(row.data() + 1 + shift, n, ink);
+        blend_color_over_opaque(first, n, ink);
         for (std::size_t i = 0; i < row.size(); ++i) {
-          const bool inside = i >= std::size_t(1 + shift) && i < std::size_t(1 + shift + n);
+          const bool inside = row.data() + i >= first && row.data() + i < first + n;
           ASSERT_EQ(row[i], inside ? reference(before[i], ink) : before[i])
               << std::hex << "ink " << ink << std::dec << " width " << n << " at " << i;
         }
@@ -61,20 +62,19 @@ TEST(BlendRows, SourceRowIsTheFormulaWhateverTheRunsOfAlpha) {
   std::vector<std::uint32_t> src(kLen);
   for (int i = 0; i < kLen; ++i) {
     const std::uint32_t v = static_cast<std::uint32_t>(255 - i * 13) & 0xFF;
-    src[std::size_t(i)] =
-        (alphas[i % kAlphas] << 24) | ((v * 3 & 0xFF) << 16) | (v << 8) | (255 - v);
+    src.data()[i] = (alphas[i % kAlphas] << 24) | ((v * 3 & 0xFF) << 16) | (v << 8) | (255 - v);
   }
   for (const int n : kWidths)
     for (int from = 0; from + n <= kLen && from < 8; ++from) {
       std::vector<std::uint32_t> row(static_cast<std::size_t>(n + 2), kGuard);
-      for (int i = 0; i < n; ++i) row[std::size_t(1 + i)] = target(i + from);
+      std::uint32_t* const first = row.data() + 1;
+      for (int i = 0; i < n; ++i) first[i] = target(i + from);
       const std::vector<std::uint32_t> before = row;
-      blend_row_over_opaque(row.data() + 1, src.data() + from, n);
+      blend_row_over_opaque(first, src.data() + from, n);
       EXPECT_EQ(row.front(), kGuard);
       EXPECT_EQ(row.back(), kGuard);
       for (int i = 0; i < n; ++i)
-        ASSERT_EQ(row[std::size_t(1 + i)],
-                  reference(before[std::size_t(1 + i)], src[std::size_t(from + i)]))
+        ASSERT_EQ(first[i], reference(before.data()[1 + i], src.data()[from + i]))
             << "width " << n << " from " << from << " at " << i;
     }
 }
