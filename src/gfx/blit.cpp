@@ -1,9 +1,12 @@
 #include "gfx/blit.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
+#include "gfx/blend_rows.hpp"
 #include "gfx/draw.hpp"
 
 namespace tv::gfx {
@@ -60,7 +63,7 @@ void blit(Surface& dst, const Surface& src, Point at, std::optional<Rect> area) 
       const std::uint32_t* s = src.row(sp.sy + y) + sp.sx;
       std::uint32_t* d = dst.row(sp.dy + y) + sp.dx;
       if (all_opaque(d, sp.w)) {
-        for (int x = 0; x < sp.w; ++x) d[x] = blend_over_opaque(d[x], s[x]);
+        blend_row_over_opaque(d, s, sp.w);
         continue;
       }
       for (int x = 0; x < sp.w; ++x) {
@@ -157,7 +160,17 @@ void scale_into(const Surface& src, std::uint32_t* dst, int w, int h, int pitch)
       continue;
     }
     const std::uint32_t* s = src.row(sy);
-    for (int x = 0; x < w; ++x) d[x] = s[xs[static_cast<size_t>(x)]];
+    // Two target pixels a store (little-endian: the first pixel is the low
+    // word): the gather is bound by stores, not loads.
+    const int* ix = xs.data();
+    int x = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+      for (; x + 2 <= w; x += 2) {
+        const std::uint64_t pair = std::uint64_t{s[ix[x]]} | std::uint64_t{s[ix[x + 1]]} << 32;
+        std::memcpy(d + x, &pair, sizeof pair);
+      }
+    }
+    for (; x < w; ++x) d[x] = s[ix[x]];
     prev_sy = sy;
     prev_row = d;
   }

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "gfx/blend_rows.hpp"
+
 namespace tv::gfx {
 
 std::uint32_t blend_pixel(std::uint32_t dst, std::uint32_t src) {
@@ -121,7 +123,7 @@ class Painter {
     // The usual case, a row over an opaque picture: no branch per pixel, so
     // a busy background costs no more than an even one.
     if (step == 1 && all_opaque(d, n)) {
-      for (std::ptrdiff_t i = 0; i < n; ++i) d[i] = mix_opaque(d[i]);
+      blend_color_over_opaque(d, n, src_);
       return;
     }
     // Otherwise repeat the last result while the target pixel repeats.

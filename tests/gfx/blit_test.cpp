@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <ostream>
 
 #include "gfx/draw.hpp"
@@ -125,6 +126,49 @@ TEST(Blit, PlacementSourceAreaAndClip) {
   }
 }
 
+TEST(Blit, TranslucentSpriteOverAnOpaqueTargetClippedAtEveryEdge) {
+  // An odd-sized sprite whose alphas run through 0, 1, 254, 255 and between,
+  // in runs and alone, over an opaque picture: every written pixel is
+  // blend_pixel of the two, every other one is left alone.
+  const int sa[] = {0, 0, 0, 0, 255, 255, 255, 255, 1, 254, 128, 0, 255};
+  Surface sprite(9, 5);
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 9; ++x)
+      sprite.set_at(x, y, Color(x * 28, 200 - y * 30, (x * y * 19) % 256, sa[(x + 3 * y) % 13]));
+  Surface base(13, 11);
+  for (int y = 0; y < 11; ++y)
+    for (int x = 0; x < 13; ++x) base.set_at(x, y, Color((x * 19) % 256, y * 23, 90 + x, 255));
+  struct Case {
+    Point at;
+    Rect clip;
+  };
+  const Case cases[] = {
+      {{-4, 3}, {0, 0, 13, 11}},   // off the left edge
+      {{8, 3}, {0, 0, 13, 11}},    // off the right edge
+      {{2, -3}, {0, 0, 13, 11}},   // off the top
+      {{2, 9}, {0, 0, 13, 11}},    // off the bottom
+      {{-6, -4}, {0, 0, 13, 11}},  // one corner left
+      {{2, 3}, {3, 4, 5, 1}},      // a one-row clip cutting both sides
+      {{2, 3}, {6, 2, 1, 9}},      // a one-pixel-wide clip
+      {{2, 3}, {0, 0, 13, 11}},    // whole
+  };
+  for (const Case& c : cases) {
+    Surface out = base.copy();
+    out.set_clip(c.clip);
+    blit(out, sprite, c.at);
+    const Rect hit = Rect{c.at.x, c.at.y, 9, 5}.intersect(c.clip);
+    for (int y = 0; y < 11; ++y)
+      for (int x = 0; x < 13; ++x) {
+        const std::uint32_t was = pack(base.get_at(x, y));
+        const std::uint32_t want =
+            hit.contains(x, y) ? blend_pixel(was, pack(sprite.get_at(x - c.at.x, y - c.at.y)))
+                               : was;
+        ASSERT_EQ(pack(out.get_at(x, y)), want)
+            << "at " << c.at.x << "," << c.at.y << " pixel " << x << "," << y;
+      }
+  }
+}
+
 TEST(Blit, ReplaceCopiesAlphaAsItIs) {
   Surface dst = filled(2, 1, Color(9, 9, 9));
   Surface src(2, 1);
@@ -177,7 +221,8 @@ TEST(Scale, NearestNeighbourMapping) {
   struct Case {
     int sw, sh, w, h;
   };
-  const Case cases[] = {{2, 2, 4, 4}, {4, 4, 2, 2}, {3, 2, 5, 7}, {5, 7, 3, 2}, {4, 3, 4, 3}};
+  const Case cases[] = {{2, 2, 4, 4}, {4, 4, 2, 2}, {3, 2, 5, 7},  {5, 7, 3, 2},
+                        {4, 3, 4, 3}, {3, 3, 1, 4}, {7, 2, 13, 3}, {13, 2, 6, 1}};
   for (const Case& c : cases) {
     const Surface src = numbered(c.sw, c.sh);
     const Surface out = scale(src, c.w, c.h);

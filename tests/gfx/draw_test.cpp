@@ -435,6 +435,49 @@ TEST(Draw, BlendModeMatchesBlendPixelOverAnyTarget) {
   }
 }
 
+TEST(Draw, TranslucentRectsOverAnOpaqueTargetAtTheEdges) {
+  // Fills clipped at every edge, a single pixel, a single column, odd widths
+  // and empty rectangles, at the alphas where shortcuts could go wrong.
+  Surface base(13, 11);
+  for (int y = 0; y < 11; ++y)
+    for (int x = 0; x < 13; ++x) base.set_at(x, y, Color((x * 41) % 256, y * 23, 255 - x, 255));
+  struct Case {
+    Rect r, clip;
+  };
+  const Rect all{0, 0, 13, 11};
+  const Case cases[] = {
+      {{-3, 2, 7, 5}, all},
+      {{9, 2, 10, 5}, all},
+      {{2, -4, 5, 6}, all},
+      {{2, 8, 5, 9}, all},
+      {{-1, -1, 15, 13}, all},
+      {{5, 5, 1, 1}, all},
+      {{4, 0, 1, 11}, all},
+      {{1, 3, 9, 1}, all},
+      {{5, 5, 0, 4}, all},
+      {{5, 5, 3, -1}, all},
+      {{0, 0, 13, 11}, {1, 2, 11, 7}},
+      {{0, 0, 13, 11}, {12, 10, 1, 1}},
+  };
+  for (const int alpha : {0, 1, 128, 254, 255}) {
+    const Color ink(250, 7, 133, alpha);
+    for (const Case& c : cases) {
+      Surface s = base.copy();
+      s.set_clip(c.clip);
+      draw_rect(s, ink, c.r, 0, 0, Paint::Blend);
+      const Rect hit = c.r.intersect(c.clip);
+      for (int y = 0; y < 11; ++y)
+        for (int x = 0; x < 13; ++x) {
+          const std::uint32_t was = pack(base.get_at(x, y));
+          ASSERT_EQ(pack(s.get_at(x, y)),
+                    !c.r.empty() && hit.contains(x, y) ? blend_pixel(was, pack(ink)) : was)
+              << "rect " << c.r.x << "," << c.r.y << " " << c.r.w << "x" << c.r.h << " alpha "
+              << alpha << " at " << x << "," << y;
+        }
+    }
+  }
+}
+
 TEST(Draw, ReplaceModeSetsAlphaAsGiven) {
   Surface s(8, 8);
   s.fill(Color(9, 9, 9));
