@@ -38,6 +38,11 @@ constexpr std::size_t kMaxHeaderBytes = 8 * 1024;
 // Outgoing frames a connection may have waiting while its previous block
 // is still being written; a client that reads slower than that is dropped.
 constexpr std::size_t kMaxQueuedFrames = 4096;
+// Threads that run the REST handlers. A login or registration hashes its
+// password with Argon2id (tens of milliseconds of a core and 64 MiB), which
+// on a network thread would hold up every relay behind it; two hash at a
+// time at most.
+constexpr int kApiWorkers = 2;
 
 // Something that can be told to close when the server stops.
 class Closable {
@@ -125,6 +130,10 @@ struct Server::Impl {
   std::mutex sessions_mu;
   std::map<Closable*, std::weak_ptr<Closable>> sessions;
   bool stopping = false;  // under sessions_mu
+
+  // Last member: stopped and joined first when the server goes, while the
+  // loop its answers are posted to still exists.
+  net::thread_pool api_workers{kApiWorkers};
 
   Impl(const ServerSettings& s, Storage& st, Clock clock)
       : settings(s),
@@ -221,15 +230,18 @@ class WsSession final : public Peer,
       if (ec == websocket::error::message_too_big) return finish("frame too large");
       return finish(ec == websocket::error::closed ? "closed" : ec.message());
     }
-    std::string text = beast::buffers_to_string(buffer_.data());
-    buffer_.consume(buffer_.size());
-    bool was_text = ws_.got_text();
     if (!take_token()) {
+      buffer_.consume(buffer_.size());
       close_now(websocket::close_code::policy_error, "too many messages");
       return read_until_closed();
     }
+    // The flat buffer holds the message in one piece: parsed where it lies.
     std::optional<nlohmann::json> msg;
-    if (was_text) msg = parse_game_frame(text);
+    if (ws_.got_text()) {
+      auto data = buffer_.data();
+      msg = parse_game_frame(std::string_view(static_cast<const char*>(data.data()), data.size()));
+    }
+    buffer_.consume(buffer_.size());
     if (!joined_) {
       if (!authenticate(msg)) {
         close_now(websocket::close_code::policy_error, "authentication failed");
@@ -435,14 +447,25 @@ class HttpSession final : public Closable,
     areq.authorization = std::string(req[http::field::authorization]);
     areq.body = std::move(req.body());
     areq.remote = address_only(socket_of(stream_));
-    auto start = std::chrono::steady_clock::now();
-    ApiResponse res = server_.api.handle(areq);
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                  std::chrono::steady_clock::now() - start)
-                  .count();
-    bool keep = req.keep_alive() && !stopping_;
-    if (req.method() == http::verb::head) res.body.clear();
-    reply(std::move(res), keep, areq.method, path, ms);
+    // The handler runs on a worker; the answer comes back to this
+    // connection's executor. Nothing else touches the stream meanwhile:
+    // no read is pending and shutdown() only marks it while busy_.
+    const bool keep_alive = req.keep_alive();
+    const bool head = req.method() == http::verb::head;
+    net::post(server_.api_workers, [self = this->shared_from_this(), ex = stream_.get_executor(),
+                                    areq = std::move(areq), path = std::move(path), keep_alive,
+                                    head]() mutable {
+      auto start = std::chrono::steady_clock::now();
+      ApiResponse res = self->server_.api.handle(areq);
+      auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    std::chrono::steady_clock::now() - start)
+                    .count();
+      if (head) res.body.clear();
+      net::post(ex, [self = std::move(self), res = std::move(res), method = std::move(areq.method),
+                     path = std::move(path), keep_alive, ms]() mutable {
+        self->reply(std::move(res), keep_alive && !self->stopping_, method, path, ms);
+      });
+    });
   }
 
   void reply(ApiResponse res, bool keep_alive, const std::string& method, const std::string& path,

@@ -27,17 +27,20 @@
 #include <chrono>
 #include <cstdio>
 #include <deque>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "common/json_members.hpp"
 #include "common/json_reader.hpp"
 #include "server/bot/abuse.hpp"
 
@@ -165,11 +168,14 @@ struct Totals {
 
 class Bot : public std::enable_shared_from_this<Bot> {
  public:
+  // With one thread the loop already serialises a bot's handlers; a strand
+  // would only queue each of them once more.
   Bot(net::io_context& ioc, const Options& o, Account a, int index, Totals& t)
       : o_(o),
         account_(std::move(a)),
         index_(index),
-        ws_(net::make_strand(ioc)),
+        ws_(o.threads > 1 ? net::any_io_executor(net::make_strand(ioc))
+                          : net::any_io_executor(ioc.get_executor())),
         tick_(ws_.get_executor()),
         totals_(t) {
     x_ = 5 + (index * 7) % 140;
@@ -210,29 +216,53 @@ class Bot : public std::enable_shared_from_this<Bot> {
         if (!self->stopping_) self->fail();
         return;
       }
-      self->on_message(beast::buffers_to_string(self->buf_.data()));
+      // A flat buffer holds the message in one piece: read in place.
+      auto data = self->buf_.data();
+      self->on_message(std::string_view(static_cast<const char*>(data.data()), data.size()));
       self->buf_.consume(self->buf_.size());
       self->read();
     });
   }
 
-  void on_message(const std::string& text) {
+  // Only the top-level scalars are read: the type, and for a move the
+  // mover and tile the latency is matched by. Nested lists (a monster list,
+  // the world state's players) are checked and skipped, not built.
+  void on_message(std::string_view text) {
     auto now = Clock::now();
     ++totals_.received;
-    auto j = tv::parse_json(text);
-    if (!j || !j->is_object()) return;
-    std::string type = j->value("type", "");
-    if (type == "connected") {
+    msg_ = Scanned{};
+    if (!tv::scan_json_members(text, scan_)) return;
+    if (msg_.type == "connected") {
       totals_.joined(now);
       schedule();
-    } else if (type == "world_state") {
-      host_ = j->value("is_host", false);
+    } else if (msg_.type == "world_state") {
+      host_ = msg_.is_host;
       if (host_) ++totals_.hosts;
-    } else if (type == "you_are_host") {
+    } else if (msg_.type == "you_are_host") {
       host_ = true;
-    } else if (type == "player_move") {
-      totals_.got_move(j->value("char_id", std::int64_t{0}), j->value("x", -1), j->value("y", -1),
-                       now);
+    } else if (msg_.type == "player_move") {
+      totals_.got_move(msg_.char_id, static_cast<int>(msg_.x), static_cast<int>(msg_.y), now);
+    }
+  }
+
+  // What one message's top level said.
+  struct Scanned {
+    std::string type;
+    std::int64_t char_id = 0, x = -1, y = -1;
+    bool is_host = false;
+  };
+  void scanned(std::string_view key, const json& v) {
+    if (key == "type") {
+      if (v.is_string()) msg_.type = v.get_ref<const std::string&>();
+    } else if (key == "is_host") {
+      msg_.is_host = v.is_boolean() && v.get<bool>();
+    } else if (v.is_number_integer()) {
+      if (key == "char_id")
+        msg_.char_id = v.get<std::int64_t>();
+      else if (key == "x")
+        msg_.x = v.get<std::int64_t>();
+      else if (key == "y")
+        msg_.y = v.get<std::int64_t>();
     }
   }
 
@@ -307,6 +337,9 @@ class Bot : public std::enable_shared_from_this<Bot> {
   net::steady_timer tick_;
   Totals& totals_;
   beast::flat_buffer buf_;
+  Scanned msg_;
+  std::function<void(std::string_view, const json&)> scan_ =
+      [this](std::string_view key, const json& v) { scanned(key, v); };
   std::deque<std::string> out_;
   Clock::time_point end_;
   int x_ = 0, y_ = 0;

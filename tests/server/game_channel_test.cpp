@@ -1,7 +1,10 @@
 // The WebSocket game channel of the real server, driven over loopback.
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include "server_harness.hpp"
 
@@ -357,6 +360,136 @@ TEST_P(GameChannel, PlayersAtTheGameRatesAreNotLimited) {
   EXPECT_EQ(received, 20 + 12);
   EXPECT_FALSE(a->closed());
 }
+
+// The database as the server sees it, except that looking up an account by
+// name waits while the test holds it: a login that takes as long as the
+// test likes, as a password hash does.
+class HeldLookups final : public Storage {
+ public:
+  explicit HeldLookups(std::unique_ptr<Storage> inner) : inner_(std::move(inner)) {}
+
+  void hold() {
+    std::lock_guard lock(mu_);
+    held_ = true;
+  }
+  void release() {
+    {
+      std::lock_guard lock(mu_);
+      held_ = false;
+    }
+    cv_.notify_all();
+  }
+  // True once a lookup is waiting, within the timeout.
+  bool wait_for_waiter(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(mu_);
+    return cv_.wait_for(lock, timeout, [&] { return waiting_ > 0; });
+  }
+
+  std::optional<Account> find_account_by_name(const std::string& username) override {
+    {
+      std::unique_lock lock(mu_);
+      ++waiting_;
+      cv_.notify_all();
+      cv_.wait(lock, [&] { return !held_; });
+      --waiting_;
+    }
+    return inner_->find_account_by_name(username);
+  }
+
+  std::optional<std::int64_t> create_account(const std::string& username, const std::string& email,
+                                             const std::string& password_hash,
+                                             std::int64_t now) override {
+    return inner_->create_account(username, email, password_hash, now);
+  }
+  std::optional<Account> find_account(std::int64_t id) override { return inner_->find_account(id); }
+  void store_token(std::int64_t account_id, TokenKind kind, const std::string& token_hash,
+                   std::int64_t expires_at, std::int64_t now) override {
+    inner_->store_token(account_id, kind, token_hash, expires_at, now);
+  }
+  std::optional<std::int64_t> find_token(TokenKind kind, const std::string& token_hash,
+                                         std::int64_t now) override {
+    return inner_->find_token(kind, token_hash, now);
+  }
+  void delete_token(const std::string& token_hash) override { inner_->delete_token(token_hash); }
+  CreateResult create_character(CharacterRow& row, int limit) override {
+    return inner_->create_character(row, limit);
+  }
+  std::vector<CharacterRow> list_characters(std::int64_t account_id) override {
+    return inner_->list_characters(account_id);
+  }
+  std::optional<CharacterRow> find_character(std::int64_t account_id,
+                                             std::int64_t char_id) override {
+    return inner_->find_character(account_id, char_id);
+  }
+  bool delete_character(std::int64_t account_id, std::int64_t char_id) override {
+    return inner_->delete_character(account_id, char_id);
+  }
+  bool store_state(std::int64_t account_id, std::int64_t char_id,
+                   const StateRecord& state) override {
+    return inner_->store_state(account_id, char_id, state);
+  }
+
+ private:
+  std::unique_ptr<Storage> inner_;
+  std::mutex mu_;
+  std::condition_variable cv_;
+  bool held_ = false;
+  int waiting_ = 0;
+};
+
+class SlowLogin : public GameChannel {
+ protected:
+  void SetUp() override {
+    wrap_storage_ = [this](std::unique_ptr<Storage> inner) {
+      auto held = std::make_unique<HeldLookups>(std::move(inner));
+      lookups_ = held.get();
+      return held;
+    };
+    GameChannel::SetUp();
+  }
+  HeldLookups* lookups_ = nullptr;
+};
+
+TEST_P(SlowLogin, DoesNotHoldUpTheRelay) {
+  auto a = join(ana_, ana_id_);
+  auto b = join(beto_, beto_id_);
+  ASSERT_TRUE(a->recv_type("player_join"));
+
+  // Carla's login stalls inside the server (as a slow password hash would),
+  // once on each network thread when there are several.
+  lookups_->hold();
+  std::vector<std::thread> logins;
+  std::vector<int> status(static_cast<std::size_t>(GetParam()), 0);
+  for (int& st : status)
+    logins.emplace_back([&] {
+      st = post("/api/v1/auth/login", {{"username", "carla"}, {"password", "secreto123"}}).status;
+    });
+  const bool stalled = lookups_->wait_for_waiter(5000ms);
+
+  // Meanwhile the players' moves and chat still go through.
+  std::optional<json> moved, said;
+  if (stalled) {
+    a->send({{"type", "move"}, {"x", 7}, {"y", 4}});
+    moved = b->recv_type("player_move");
+    b->send({{"type", "chat"}, {"message", "sigo aca"}});
+    said = a->recv_type("chat");
+  }
+  lookups_->release();
+  for (auto& t : logins) t.join();
+
+  ASSERT_TRUE(stalled);
+  ASSERT_TRUE(moved);
+  EXPECT_EQ((*moved)["x"], 7);
+  ASSERT_TRUE(said);
+  EXPECT_EQ((*said)["message"], "sigo aca");
+  // And the logins end as they would have.
+  for (int st : status) EXPECT_EQ(st, 200);
+}
+
+INSTANTIATE_TEST_SUITE_P(NetworkThreads, SlowLogin, ::testing::Values(1, 2),
+                         [](const ::testing::TestParamInfo<int>& i) {
+                           return std::to_string(i.param) + "_threads";
+                         });
 
 INSTANTIATE_TEST_SUITE_P(NetworkThreads, GameChannel, ::testing::Values(1, 2),
                          [](const ::testing::TestParamInfo<int>& i) {

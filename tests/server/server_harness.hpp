@@ -178,6 +178,7 @@ struct LoopbackServer {
     dir_ = std::filesystem::temp_directory_path() /
            ("tolvane_server_test_" + std::to_string(rd()) + std::to_string(rd()));
     storage_ = open_sqlite_storage(dir_.string());
+    if (wrap_storage_) storage_ = wrap_storage_(std::move(storage_));
     ServerSettings s;
     s.port = 0;
     s.data_dir = dir_.string();
@@ -200,6 +201,8 @@ struct LoopbackServer {
   }
 
   std::filesystem::path dir_;
+  // When set, the server reaches the database through what this returns.
+  std::function<std::unique_ptr<Storage>(std::unique_ptr<Storage>)> wrap_storage_;
   std::unique_ptr<Storage> storage_;
   std::unique_ptr<Server> server_;
   std::atomic<std::int64_t> now_{1'800'000'000};
