@@ -27,6 +27,7 @@
 #include <chrono>
 #include <cstdio>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -354,9 +355,8 @@ double percentile(std::vector<double>& v, double p) {
   return v[k];
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// Runs the bots as the options say; the process's exit status.
+int run(int argc, char** argv) {
   Options o;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -411,6 +411,7 @@ int main(int argc, char** argv) {
   std::vector<char> ok(static_cast<std::size_t>(total), 0);
   std::atomic<int> next_bot{0};
   std::vector<std::thread> workers;
+  workers.reserve(static_cast<std::size_t>(std::max(0, o.setup_threads)));
   for (int t = 0; t < o.setup_threads; ++t)
     workers.emplace_back([&] {
       for (int i; (i = next_bot++) < total;) {
@@ -449,6 +450,7 @@ int main(int argc, char** argv) {
   auto run_start = Clock::now();
   {
     std::vector<std::thread> loop;
+    loop.reserve(static_cast<std::size_t>(std::max(0, o.threads)));
     for (int t = 0; t < o.threads; ++t)
       loop.emplace_back([&] { ioc.run_for(std::chrono::seconds(o.seconds + 10)); });
     for (auto& t : loop) t.join();
@@ -482,4 +484,15 @@ int main(int argc, char** argv) {
   }
   std::cout << report.dump(2) << "\n";
   return totals.errors == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "tolvane-bot: %s\n", e.what());
+    return 1;
+  }
 }

@@ -131,8 +131,9 @@ TEST(BlendPixel, OpaqueTargetShortcutMatchesTheDivisionForEveryValue) {
         const std::uint32_t want = 0xFF000000u | ((2 * x + 255) / 510) << 16 |
                                    ((2 * y + 255) / 510) << 8 | (2 * z + 255) / 510;
         ASSERT_EQ(blend_over_opaque(dst, src), want) << sa << " " << s << " " << d;
-        if (sa != 0 && sa != 255)
+        if (sa != 0 && sa != 255) {
           ASSERT_EQ(blend_pixel(dst, src), want) << sa << " " << s << " " << d;
+        }
       }
 }
 

@@ -460,6 +460,7 @@ TEST_P(SlowLogin, DoesNotHoldUpTheRelay) {
   lookups_->hold();
   std::vector<std::thread> logins;
   std::vector<int> status(static_cast<std::size_t>(GetParam()), 0);
+  logins.reserve(status.size());
   for (int& st : status)
     logins.emplace_back([&] {
       st = post("/api/v1/auth/login", {{"username", "carla"}, {"password", "secreto123"}}).status;

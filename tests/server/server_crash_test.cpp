@@ -136,8 +136,8 @@ TEST_F(ServerCrash, PlayersGoOnAloneAndReturnWithTheCommittedState) {
   ASSERT_TRUE(start_server());
   ASSERT_TRUE(run_until({&ana, &beto}, [&] {
     return ana.mp->connected() && beto.mp->connected() &&
-           (online_as(ana, true) && online_as(beto, false) ||
-            online_as(ana, false) && online_as(beto, true));
+           ((online_as(ana, true) && online_as(beto, false)) ||
+            (online_as(ana, false) && online_as(beto, true)));
   }));
   const Json after = beto.api->get_character(beto.char_id);
   EXPECT_EQ(after.value("gold", 0), 77);
