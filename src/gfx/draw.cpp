@@ -55,17 +55,13 @@ struct Box {
 Box box(Rect r) { return Box{r.x, r.y, r.w, r.h}; }
 
 // Writes clipped runs of one colour, either replacing the pixels or blending
-// over them. Blending a constant colour precomputes the source terms and
-// takes shortcuts for opaque and transparent targets, giving exactly the
-// result of blend_pixel.
+// over them. Blending takes shortcuts for opaque and transparent targets,
+// giving exactly the result of blend_pixel.
 class Painter {
  public:
   Painter(Surface& s, Color c, Paint mode)
       : s_(s), clip_(box(s.clip())), src_(pack(c)), blend_(mode == Paint::Blend && c.a != 255) {
     live_ = s.valid() && !clip_.empty() && !(mode == Paint::Blend && c.a == 0);
-    ia_ = 255u - c.a;
-    src_rb_ = ((std::uint32_t(c.r) * c.a) << 16) | (std::uint32_t(c.b) * c.a);
-    src_g_ = std::uint32_t(c.g) * c.a;
   }
 
   bool live() const { return live_; }
@@ -104,17 +100,9 @@ class Painter {
   }
 
  private:
-  std::uint32_t mix_opaque(std::uint32_t d) const {
-    std::uint32_t rb = (d & 0x00FF00FFu) * ia_ + src_rb_ + 0x00800080u;
-    rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
-    std::uint32_t g = ((d >> 8) & 0xFFu) * ia_ + src_g_ + 0x80u;
-    g = ((g + (g >> 8)) >> 8) & 0xFFu;
-    return 0xFF000000u | rb | (g << 8);
-  }
-
   std::uint32_t mix(std::uint32_t d) const {
     const std::uint32_t da = d >> 24;
-    if (da == 255) return mix_opaque(d);  // = blend_over_opaque(d, src_)
+    if (da == 255) return blend_over_opaque(d, src_);
     if (da == 0) return src_;
     return blend_pixel(d, src_);
   }
@@ -143,7 +131,6 @@ class Painter {
   std::uint32_t src_;
   bool blend_;
   bool live_ = false;
-  std::uint32_t ia_, src_rb_, src_g_;  // 255 − sa; s × sa for red|blue and green
 };
 
 // Columns [l, r] of row y that lie inside the ellipse inscribed in `e` (y must
