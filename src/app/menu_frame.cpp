@@ -38,13 +38,19 @@ bool MenuLoop::present(const Draw& draw) {
 }
 
 bool MenuLoop::wait_frames(const std::function<bool()>& ready, const Draw& draw) {
-  std::vector<InputEvent> held;
+  if (app_.platform.headless()) {
+    // A scripted run does the same whatever the server's speed: no frame
+    // passes while it answers.
+    while (!ready()) {
+    }
+    return true;
+  }
+  std::vector<std::vector<InputEvent>> held;
   while (!ready()) {
     const FrameInput& in = app_.platform.begin_frame();
-    for (const InputEvent& e : in.events) {
+    for (const InputEvent& e : in.events)
       if (e.type == EventType::Quit) return false;
-      held.push_back(e);
-    }
+    held.push_back(in.events);
     const bool go_on = present([&](gfx::Surface& c, gfx::Point m) {
       draw(c, m);
       gfx::Font& f = app_.fonts.get(16);

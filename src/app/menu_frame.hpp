@@ -6,7 +6,9 @@
 //
 // Server requests run on a worker thread while the loop keeps drawing the
 // screen with a waiting line; input that arrives meanwhile is held back and
-// handed to the screen, in order, once the answer is in. Closing the window
+// handed on, frame by frame and in order, once the answer is in. A headless
+// run spends no frames waiting, so its script does the same against a slow
+// server as against a fast one. Closing the window
 // ends the wait (the request is abandoned) and the program.
 
 #include <chrono>

@@ -128,18 +128,18 @@ const FrameInput& Platform::begin_frame() {
   }
   if (cfg_.script) cfg_.script(frame_, input_.events, state_);
   if (!held_back_.empty()) {
-    input_.events.insert(input_.events.begin(), std::make_move_iterator(held_back_.begin()),
-                         std::make_move_iterator(held_back_.end()));
-    held_back_.clear();
+    if (!input_.events.empty()) held_back_.push_back(std::move(input_.events));
+    input_.events = std::move(held_back_.front());
+    held_back_.pop_front();
   }
   input_.state = &state_;
   input_.visible = cfg_.headless || !display_.hidden();
   return input_;
 }
 
-void Platform::push_back_events(std::vector<InputEvent> events) {
-  held_back_.insert(held_back_.end(), std::make_move_iterator(events.begin()),
-                    std::make_move_iterator(events.end()));
+void Platform::push_back_events(std::vector<std::vector<InputEvent>> frames) {
+  for (auto& batch : frames)
+    if (!batch.empty()) held_back_.push_back(std::move(batch));
 }
 
 bool Platform::end_frame(const gfx::Surface& canvas) {

@@ -5,6 +5,7 @@
 
 #include <SDL_events.h>
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <optional>
@@ -53,9 +54,12 @@ class Platform {
   bool headless() const { return cfg_.headless; }
   const InputState& state() const { return state_; }
   Display& display() { return display_; }
-  // Hands events back: the next begin_frame delivers them first, in order
-  // (input that arrived while a screen was waiting for the server).
-  void push_back_events(std::vector<InputEvent> events);
+  // Hands events back, one batch per frame they arrived in (input that
+  // arrived while a screen was waiting for the server). The next frames
+  // deliver them first, one batch per frame and in order, so a batch that
+  // ends a screen leaves the later ones to the next screen; input arriving
+  // meanwhile queues behind them.
+  void push_back_events(std::vector<std::vector<InputEvent>> frames);
   // Whoever owns the current state supplies the JSON text of a dump.
   void set_dump_source(std::function<std::string()> f) { dump_source_ = std::move(f); }
 
@@ -64,7 +68,7 @@ class Platform {
   RunConfig cfg_;
   InputState state_;
   FrameInput input_;
-  std::vector<InputEvent> held_back_;
+  std::deque<std::vector<InputEvent>> held_back_;
   int frame_ = 0;
   FramePacer pacer_{60};
   double real_start_ = 0.0;

@@ -109,6 +109,33 @@ TEST(DisplayWindow, OpensResizableWithCaptionAndPresents) {
   d.scale_display(canvas);  // nothing to present
 }
 
+// Input held back while a screen waited comes back one frame's batch per
+// frame, before anything newer, so a batch that changes the screen leaves
+// the later batches to the next screen.
+TEST(PlatformInput, HeldBackBatchesComeOneFramePerFrameBeforeNewInput) {
+  Display d;
+  RunConfig cfg;
+  cfg.headless = true;
+  cfg.script = [](int frame, std::vector<InputEvent>& out, InputState&) {
+    if (frame <= 1) out.push_back(InputEvent::key_down(SDLK_a + frame));
+  };
+  Platform p(d, cfg);
+  p.push_back_events({{InputEvent::key_down(SDLK_x), InputEvent::key_down(SDLK_y)},
+                      {},
+                      {InputEvent::key_down(SDLK_z)}});
+  gfx::Surface canvas(1040, 640);
+  std::vector<std::vector<KeyCode>> got;
+  for (int i = 0; i < 5; ++i) {
+    std::vector<KeyCode> keys;
+    for (const InputEvent& e : p.begin_frame().events) keys.push_back(e.key);
+    got.push_back(keys);
+    p.end_frame(canvas);
+  }
+  const std::vector<std::vector<KeyCode>> want = {
+      {SDLK_x, SDLK_y}, {SDLK_z}, {SDLK_a}, {SDLK_b}, {}};
+  EXPECT_EQ(got, want);
+}
+
 // Software drawing writes the canvas straight into the window's pixels:
 // copied at the canvas size, stretched by nearest neighbour otherwise.
 TEST(DisplayWindow, SoftwareDrawingPutsTheCanvasPixelsInTheWindow) {

@@ -6,12 +6,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
 #include <sstream>
+#include <thread>
 
 #include "common/json_reader.hpp"
 #include "engine/accounts.hpp"
@@ -26,10 +28,12 @@ using testing::HttpAnswer;
 using testing::HttpRequest;
 using testing::LoopbackHttp;
 
-// The game server's side of the visit.
+// The game server's side of the visit. It answers slowly, as a loaded
+// server does: a scripted run must do the same whatever the answer's delay.
 class CannedServer {
  public:
   HttpAnswer answer(const HttpRequest& r) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
     std::lock_guard lock(m_);
     const std::string& t = r.target;
     const auto body = parse_json(r.body);
