@@ -2,7 +2,8 @@
 # Load benchmark of the game server on loopback: starts a release
 # tolvane-server on a free port with a fresh data directory, runs tolvane-bot
 # with N bots for S seconds, samples the server's CPU time and resident memory,
-# prints the bot's report with those figures added, and stops the server.
+# prints the bot's report with those figures added (and the bot process's own
+# CPU and the load average), and stops the server.
 # Bounded: at most 2000 bots and 300 seconds; everything stays on 127.0.0.1.
 #
 #   bench/server_load.sh [BOTS=100] [SECONDS=30]
@@ -34,30 +35,43 @@ trap cleanup EXIT
 sleep 0.5
 kill -0 "$PID"
 
-ticks() { awk '{print $14 + $15}' "/proc/$PID/stat"; }
 HZ=$(getconf CLK_TCK)
-PEAK_RSS=0
+# Samples every half second: time, the server's CPU ticks and resident memory,
+# and the bot's CPU ticks (0 before it starts).
+BOT_PID_FILE="$DATA/bot.pid"
 (
   while kill -0 "$PID" 2>/dev/null; do
-    grep VmRSS "/proc/$PID/status" | awk '{print $2}'
+    BP=$(cat "$BOT_PID_FILE" 2>/dev/null || true)
+    BT=0
+    [ -n "$BP" ] && BT=$(awk '{print $14 + $15}' "/proc/$BP/stat" 2>/dev/null || echo 0)
+    echo "$(date +%s.%N) $(awk '{print $14 + $15}' "/proc/$PID/stat") \
+$(awk '/VmRSS/ {print $2}' "/proc/$PID/status") $BT"
     sleep 0.5
   done
-) >"$DATA/rss" &
+) >"$DATA/samples" &
 SAMPLER=$!
 
 # Accounts first (password hashing dominates), so the measured run is play only.
 "$BUILD/server/tolvane-bot" --port "$PORT" --bots "$BOTS" --seconds 1 >/dev/null || true
-T0=$(ticks)
-W0=$(date +%s.%N)
-REPORT=$("$BUILD/server/tolvane-bot" --port "$PORT" --bots "$BOTS" --seconds "$SECS" \
-  --threads "$BOT_THREADS") || true
-T1=$(ticks)
+"$BUILD/server/tolvane-bot" --port "$PORT" --bots "$BOTS" --seconds "$SECS" \
+  --threads "$BOT_THREADS" >"$DATA/report" &
+echo $! >"$BOT_PID_FILE"
+wait $! || true
 W1=$(date +%s.%N)
+sleep 0.6
 kill "$SAMPLER" 2>/dev/null || true
-PEAK_RSS=$(sort -n "$DATA/rss" | tail -n 1)
-CPU=$(awk -v a="$T0" -v b="$T1" -v hz="$HZ" -v w0="$W0" -v w1="$W1" \
-  'BEGIN { printf "%.1f", 100 * (b - a) / hz / (w1 - w0) }')
+REPORT=$(cat "$DATA/report")
+PEAK_RSS=$(awk '{print $3}' "$DATA/samples" | sort -n | tail -n 1)
+# CPU over the measured part of the run only (the logins hash passwords): from
+# the first sample inside it to the last sample with the bot still running.
+MEASURED=$(echo "$REPORT" | awk -F': ' '/"relay_measured_seconds"/ {gsub(/,/, "", $2); print $2}')
+read -r CPU BOT_CPU < <(awk -v w1="$W1" -v span="${MEASURED:-0}" -v hz="$HZ" '
+  $1 >= w1 - span && $4 > 0 { if (!n++) { t0 = $1; s0 = $2; b0 = $4 } t1 = $1; s1 = $2; b1 = $4 }
+  END { if (t1 > t0) printf "%.1f %.1f\n", 100 * (s1 - s0) / hz / (t1 - t0), 100 * (b1 - b0) / hz / (t1 - t0)
+        else print "0 0" }' "$DATA/samples")
 echo "$REPORT" | sed '$d'
 echo "  ,\"server_cpu_percent\": $CPU"
 echo "  ,\"server_peak_rss_kib\": ${PEAK_RSS:-0}"
+echo "  ,\"bot_cpu_percent\": $BOT_CPU"
+echo "  ,\"load_average\": \"$(cut -d' ' -f1-3 /proc/loadavg)\""
 echo "}"
