@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -11,11 +12,26 @@ namespace tv::gfx {
 Surface::Surface(int w, int h) {
   if (w < 0) w = 0;
   if (h < 0) h = 0;
-  surf_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-  if (!surf_) throw std::bad_alloc();
+  if (w > 0 && h > 0) {
+    // The pixels come zeroed from calloc: a large block is fresh memory the
+    // system hands out zeroed on first touch, so nothing is written twice
+    // (a surface filled at once is written only by that fill).
+    if (static_cast<std::size_t>(w) > kMaxPixels / static_cast<std::size_t>(h))
+      throw std::bad_alloc();
+    own_ = static_cast<std::uint32_t*>(
+        std::calloc(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 4));
+    if (!own_) throw std::bad_alloc();
+    surf_ = SDL_CreateRGBSurfaceWithFormatFrom(own_, w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888);
+  } else {
+    surf_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  }
+  if (!surf_) {
+    std::free(own_);
+    own_ = nullptr;
+    throw std::bad_alloc();
+  }
   SDL_SetSurfaceBlendMode(surf_, SDL_BLENDMODE_BLEND);
   bind();
-  if (px_) std::memset(px_, 0, static_cast<size_t>(pitch_) * static_cast<size_t>(h_) * 4);
 }
 
 Surface Surface::adopt(SDL_Surface* s) {
@@ -43,6 +59,7 @@ void Surface::bind() {
 
 Surface::Surface(Surface&& o) noexcept
     : surf_(std::exchange(o.surf_, nullptr)),
+      own_(std::exchange(o.own_, nullptr)),
       px_(std::exchange(o.px_, nullptr)),
       w_(std::exchange(o.w_, 0)),
       h_(std::exchange(o.h_, 0)),
@@ -52,8 +69,9 @@ Surface::Surface(Surface&& o) noexcept
 
 Surface& Surface::operator=(Surface&& o) noexcept {
   if (this != &o) {
-    if (surf_) SDL_FreeSurface(surf_);
+    release();
     surf_ = std::exchange(o.surf_, nullptr);
+    own_ = std::exchange(o.own_, nullptr);
     px_ = std::exchange(o.px_, nullptr);
     w_ = std::exchange(o.w_, 0);
     h_ = std::exchange(o.h_, 0);
@@ -64,8 +82,13 @@ Surface& Surface::operator=(Surface&& o) noexcept {
   return *this;
 }
 
-Surface::~Surface() {
+Surface::~Surface() { release(); }
+
+void Surface::release() {
   if (surf_) SDL_FreeSurface(surf_);
+  std::free(own_);
+  surf_ = nullptr;
+  own_ = nullptr;
 }
 
 Surface Surface::copy() const {

@@ -6,6 +6,7 @@
 // that ordinary blits multiply into every source pixel's alpha, and a
 // clipping rectangle that every drawing operation and blit respects.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -116,8 +117,12 @@ class Surface {
   SDL_Surface* sdl() const { return surf_; }
 
  private:
+  // Largest surface made, in pixels (a 16384 × 16384 picture).
+  static constexpr std::size_t kMaxPixels = std::size_t{1} << 28;
   void bind();
+  void release();
   SDL_Surface* surf_ = nullptr;
+  std::uint32_t* own_ = nullptr;  // the pixels, when this object allocated them
   std::uint32_t* px_ = nullptr;
   int w_ = 0, h_ = 0, pitch_ = 0;
   std::uint8_t alpha_mod_ = 255;
