@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <future>
 #include <iostream>
 #include <memory>
 
@@ -17,7 +18,15 @@
 
 namespace {
 
-// Initialises SDL and its text and image layers; undone on scope exit.
+// Initialises SDL and its text and image layers; undone on scope exit. The
+// image layer comes first and alone, so pictures can be decoded on another
+// thread while the display starts.
+struct ImageSession {
+  ImageSession() { IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG); }
+  ~ImageSession() { IMG_Quit(); }
+  ImageSession(const ImageSession&) = delete;
+  ImageSession& operator=(const ImageSession&) = delete;
+};
 struct SdlSession {
   bool ok = false;
   SdlSession() {
@@ -29,11 +38,9 @@ struct SdlSession {
       std::cerr << "tolvane: cannot start text rendering: " << TTF_GetError() << "\n";
       return;
     }
-    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
     ok = true;
   }
   ~SdlSession() {
-    IMG_Quit();
     if (TTF_WasInit()) TTF_Quit();
     SDL_Quit();
   }
@@ -72,6 +79,10 @@ int main(int argc, char** argv) {
     };
   }
 
+  ImageSession images;
+  // The pictures decode on a worker while the display, the window and the
+  // fonts start; the first use waits for them. Surfaces need no display.
+  auto assets_ready = std::async(std::launch::async, tv::load_assets, settings.asset_dir);
   SdlSession sdl;
   if (!sdl.ok) return 1;
   auto font_files = tv::gfx::find_monospace();
@@ -88,7 +99,7 @@ int main(int argc, char** argv) {
     fonts.font_title();
     tv::Display display(tv::renderer_choice(settings.renderer));
     tv::Platform platform(display, std::move(run));
-    const tv::Assets assets = tv::load_assets(settings.asset_dir);
+    const tv::Assets assets = assets_ready.get();
     display.show_system_cursor(false);
     tv::AppContext app{display, platform, fonts, assets, settings};
     return tv::run_screens(app, opts, std::cout);
