@@ -1,6 +1,5 @@
 #include "engine/api_client.hpp"
 
-#include <curl/curl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +9,7 @@
 #include <limits>
 
 #include "common/json_reader.hpp"
+#include "engine/curl_library.hpp"
 #include "engine/player.hpp"
 #include "engine/stats.hpp"
 
@@ -18,11 +18,6 @@ namespace tv {
 namespace {
 
 constexpr std::size_t kMaxDetailChars = 300;
-
-void curl_global_once() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 // The detail of an error answer as text: a text as it is; anything else
 // (FastAPI sends lists of validation errors) as its "msg" members joined, or
@@ -117,10 +112,7 @@ Json api_error(int status, std::string detail) {
   return Json{{"error", true}, {"status", status}, {"detail", std::move(detail)}};
 }
 
-ApiClient::ApiClient(ApiConfig cfg) : cfg_(std::move(cfg)) {
-  curl_global_once();
-  opener_ = open_url_in_browser;
-}
+ApiClient::ApiClient(ApiConfig cfg) : cfg_(std::move(cfg)) { opener_ = open_url_in_browser; }
 
 ApiClient::~ApiClient() { stop_auto_sync(); }
 
@@ -128,7 +120,9 @@ Json ApiClient::request(const char* method, const std::string& path, const Json*
                         const std::atomic<bool>* cancel) {
   const std::string url = cfg_.api_base + path;
   if (abandoned_) return api_error(0, "Sin conexión: cancelado");
-  CURL* h = curl_easy_init();
+  const CurlLibrary* curl = curl_library();
+  if (!curl) return api_error(0, "Sin conexión: falta la biblioteca libcurl");
+  CURL* h = curl->easy_init();
   if (!h) return api_error(0, "Sin conexión: no se pudo iniciar la conexión");
   Transfer t;
   t.max_body = cfg_.max_body;
@@ -136,49 +130,49 @@ Json ApiClient::request(const char* method, const std::string& path, const Json*
   t.abandoned = &abandoned_;
   char errbuf[CURL_ERROR_SIZE] = {0};
 
-  curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
+  curl_slist* headers = curl->slist_append(nullptr, "Content-Type: application/json");
   if (auth) {
     std::lock_guard lock(token_m_);
     if (access_token_)
-      headers = curl_slist_append(headers, ("Authorization: Bearer " + *access_token_).c_str());
+      headers = curl->slist_append(headers, ("Authorization: Bearer " + *access_token_).c_str());
   }
   std::string body;
   if (data && !data->is_null() && !data->empty())
     body = data->dump(-1, ' ', false, Json::error_handler_t::replace);
 
-  curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, method);
+  curl->easy_setopt(h, CURLOPT_URL, url.c_str());
+  curl->easy_setopt(h, CURLOPT_CUSTOMREQUEST, method);
   if (std::string_view(method) == "POST") {
-    curl_easy_setopt(h, CURLOPT_POST, 1L);
-    curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.c_str());
-    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
+    curl->easy_setopt(h, CURLOPT_POST, 1L);
+    curl->easy_setopt(h, CURLOPT_POSTFIELDS, body.c_str());
+    curl->easy_setopt(h, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
   } else if (!body.empty()) {
-    curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.c_str());
-    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
+    curl->easy_setopt(h, CURLOPT_POSTFIELDS, body.c_str());
+    curl->easy_setopt(h, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
   }
-  curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
-  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(cfg_.timeout.count()));
-  curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-  if (!cfg_.ca_file.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, cfg_.ca_file.c_str());
-  curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(cfg_.max_body));
-  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body);
-  curl_easy_setopt(h, CURLOPT_WRITEDATA, &t);
-  curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, on_header);
-  curl_easy_setopt(h, CURLOPT_HEADERDATA, &t);
-  curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, on_progress);
-  curl_easy_setopt(h, CURLOPT_XFERINFODATA, &t);
-  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errbuf);
+  curl->easy_setopt(h, CURLOPT_HTTPHEADER, headers);
+  curl->easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl->easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+  curl->easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  curl->easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(cfg_.timeout.count()));
+  curl->easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl->easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!cfg_.ca_file.empty()) curl->easy_setopt(h, CURLOPT_CAINFO, cfg_.ca_file.c_str());
+  curl->easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(cfg_.max_body));
+  curl->easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body);
+  curl->easy_setopt(h, CURLOPT_WRITEDATA, &t);
+  curl->easy_setopt(h, CURLOPT_HEADERFUNCTION, on_header);
+  curl->easy_setopt(h, CURLOPT_HEADERDATA, &t);
+  curl->easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+  curl->easy_setopt(h, CURLOPT_XFERINFOFUNCTION, on_progress);
+  curl->easy_setopt(h, CURLOPT_XFERINFODATA, &t);
+  curl->easy_setopt(h, CURLOPT_ERRORBUFFER, errbuf);
 
-  const CURLcode rc = curl_easy_perform(h);
+  const CURLcode rc = curl->easy_perform(h);
   long status = 0;
-  curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
-  curl_slist_free_all(headers);
-  curl_easy_cleanup(h);
+  curl->easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+  curl->slist_free_all(headers);
+  curl->easy_cleanup(h);
 
   if (rc != CURLE_OK) {
     std::string why;
@@ -189,7 +183,7 @@ Json ApiClient::request(const char* method, const std::string& path, const Json*
     else if (rc == CURLE_OPERATION_TIMEDOUT)
       why = "tiempo de espera agotado";
     else
-      why = errbuf[0] ? std::string(errbuf) : std::string(curl_easy_strerror(rc));
+      why = errbuf[0] ? std::string(errbuf) : std::string(curl->easy_strerror(rc));
     return api_error(0, "Sin conexión: " + why);
   }
   return api_answer(status, t.status_line, t.body);
