@@ -8,8 +8,8 @@
 #
 # CPU is sampled from /proc over SECONDS after a 3-second settling time and
 # given in % of one core (bench/frame_pacing.sh measures the frame rate). Start-up is
-# the median wall time of LAUNCHES runs of one frame (start, first frame
-# presented, exit). Needs Xvfb (package xvfb) and, for the hidden rows,
+# the median, over LAUNCHES runs, of the time from launch to the first frame
+# presented (told by the state dump written right after it). Needs Xvfb (package xvfb) and, for the hidden rows,
 # xdotool; uses the release build (./run.sh makes one).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -73,11 +73,14 @@ printf "  %-16s %s\n" "night, hidden" "$(measure "$NIGHT" 1)"
 
 times=()
 for _ in $(seq "$LAUNCHES"); do
-  s=$(date +%s%N)
-  "$BIN" --character "$WORK/character.json" --time "$DAY" --frames 1 >/dev/null 2>&1
-  e=$(date +%s%N)
-  times+=($(((e - s) / 1000000)))
+  rm -f "$WORK/first.json"
+  s=$(date +%s.%N)
+  "$BIN" --character "$WORK/character.json" --time "$DAY" --frames 1 \
+    --dump "0:$WORK/first.json" >/dev/null 2>&1
+  # The state dump is written right after the first frame is presented.
+  times+=($(awk -v s="$s" -v f="$(stat -c %.9Y "$WORK/first.json")" \
+    'BEGIN { printf "%d", (f - s) * 1000 }'))
 done
 sorted=$(printf "%s\n" "${times[@]}" | sort -n | tr '\n' ' ')
 median=$(printf "%s\n" "${times[@]}" | sort -n | awk '{a[NR]=$1} END {print a[int((NR + 1) / 2)]}')
-echo "Launch to first frame and exit, $LAUNCHES launches: median $median ms (all: $sorted)"
+echo "Launch to first frame, $LAUNCHES launches: median $median ms (all: $sorted)"
