@@ -110,6 +110,7 @@ Display::Display(RendererChoice choice) {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (xrgb_window_surface(window_)) {
       direct_ = true;
+      SDL_AddEventWatch(&Display::on_window_event, this);
       return;
     }
   }
@@ -138,6 +139,7 @@ Display::Display(RendererChoice choice) {
 }
 
 Display::~Display() {
+  if (direct_) SDL_DelEventWatch(&Display::on_window_event, this);
   if (stretched_tex_) SDL_DestroyTexture(stretched_tex_);
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -193,22 +195,67 @@ void Display::scale_display(const gfx::Surface& logical) {
   SDL_RenderPresent(renderer_);
 }
 
+int Display::on_window_event(void* self, SDL_Event* e) {
+  auto* d = static_cast<Display*>(self);
+  if (e->type != SDL_WINDOWEVENT || e->window.windowID != SDL_GetWindowID(d->window_)) return 0;
+  switch (e->window.event) {
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_RESIZED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_RESTORED:
+      d->send_whole_ = true;
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
 void Display::present_direct(const gfx::Surface& logical) {
   // SDL makes the surface anew after a resize; asking each frame is a lookup.
   SDL_Surface* s = xrgb_window_surface(window_);
   if (!s || s->w <= 0 || s->h <= 0) return;
-  if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return;
-  auto* px = static_cast<std::uint32_t*>(s->pixels);
-  const int pitch = s->pitch / 4;
-  if (s->w == logical.width() && s->h == logical.height()) {
-    for (int y = 0; y < s->h; ++y)
-      std::memcpy(px + static_cast<std::ptrdiff_t>(y) * pitch, logical.row(y),
-                  static_cast<std::size_t>(s->w) * 4);
-  } else {
-    gfx::scale_into(logical, px, s->w, s->h, pitch);
+  const int cw = logical.width(), ch = logical.height();
+  bool whole = send_whole_.exchange(false) || s != shown_into_ || s->w != shown_w_ ||
+               s->h != shown_h_ || shown_.width() != cw || shown_.height() != ch;
+  if (whole && (shown_.width() != cw || shown_.height() != ch)) shown_ = gfx::Surface(cw, ch);
+  changed_.assign(static_cast<std::size_t>(ch), whole ? 1 : 0);
+  bool any = whole;
+  for (int y = 0; y < ch; ++y) {
+    const std::size_t bytes = static_cast<std::size_t>(cw) * 4;
+    if (!whole && std::memcmp(logical.row(y), shown_.row(y), bytes) == 0) continue;
+    std::memcpy(shown_.row(y), logical.row(y), bytes);
+    changed_[static_cast<std::size_t>(y)] = 1;
+    any = true;
   }
+  if (!any) return;  // the window already shows this frame
+  if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) {
+    send_whole_ = true;
+    return;
+  }
+  auto* px = static_cast<std::uint32_t*>(s->pixels);
+  gfx::scale_into(logical, px, s->w, s->h, s->pitch / 4, changed_.data());
   if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
-  SDL_UpdateWindowSurface(window_);
+  shown_into_ = s;
+  shown_w_ = s->w;
+  shown_h_ = s->h;
+  if (whole) {
+    SDL_UpdateWindowSurface(window_);
+    return;
+  }
+  // The window rows taken from a changed canvas row, as runs.
+  spans_.clear();
+  for (int y = 0; y < s->h; ++y) {
+    const auto sy = static_cast<std::size_t>(static_cast<long long>(y) * ch / s->h);
+    if (!changed_[sy]) continue;
+    if (!spans_.empty() && spans_.back().y + spans_.back().h == y)
+      ++spans_.back().h;
+    else
+      spans_.push_back(SDL_Rect{0, y, s->w, 1});
+  }
+  SDL_UpdateWindowSurfaceRects(window_, spans_.data(), static_cast<int>(spans_.size()));
 }
 
 const SDL_Surface* Display::window_pixels() const {

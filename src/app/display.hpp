@@ -5,12 +5,17 @@
 // to the window (exactly at 1040 × 640, otherwise stretched to the whole
 // window without smoothing, aspect ratio not kept) and presents the frame.
 
+#include <SDL_rect.h>
+
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <string_view>
+#include <vector>
 
 #include "gfx/surface.hpp"
 
+union SDL_Event;
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -59,11 +64,23 @@ class Display {
 
  private:
   void present_direct(const gfx::Surface& logical);
+  // Window events that leave the window's pixels to be sent again whole.
+  static int on_window_event(void* self, SDL_Event* e);
 
   SDL_Window* window_ = nullptr;
   // Software drawing: no renderer; the canvas goes straight into the
   // window's surface, copied or stretched, with no texture in between.
   bool direct_ = false;
+  // The canvas as last written into the window surface: only the rows that
+  // differ from it are stretched and handed to the windowing system, and a
+  // frame where none changed sends nothing. Set when the window shows
+  // again, was uncovered or resized: the next frame is sent whole.
+  gfx::Surface shown_;
+  std::vector<std::uint8_t> changed_;  // per canvas row
+  std::vector<SDL_Rect> spans_;        // window rows to send
+  const SDL_Surface* shown_into_ = nullptr;
+  int shown_w_ = 0, shown_h_ = 0;
+  std::atomic<bool> send_whole_{true};
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   std::uint32_t format_ = 0;  // of both textures: the window's when it can be

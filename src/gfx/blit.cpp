@@ -135,13 +135,15 @@ void blit_mult(Surface& dst, const Surface& src, Point at) {
   });
 }
 
-void scale_into(const Surface& src, std::uint32_t* dst, int w, int h, int pitch) {
+void scale_into(const Surface& src, std::uint32_t* dst, int w, int h, int pitch,
+                const std::uint8_t* rows) {
   const int sw = src.width(), sh = src.height();
   if (!dst || w <= 0 || h <= 0 || sw <= 0 || sh <= 0) return;
   if (w == sw && h == sh) {
     for (int y = 0; y < h; ++y)
-      std::memcpy(dst + static_cast<std::ptrdiff_t>(y) * pitch, src.row(y),
-                  static_cast<size_t>(w) * 4);
+      if (!rows || rows[y])
+        std::memcpy(dst + static_cast<std::ptrdiff_t>(y) * pitch, src.row(y),
+                    static_cast<size_t>(w) * 4);
     return;
   }
   // Column lookup computed once per call.
@@ -153,6 +155,7 @@ void scale_into(const Surface& src, std::uint32_t* dst, int w, int h, int pitch)
   std::uint32_t* prev_row = nullptr;
   for (int y = 0; y < h; ++y) {
     const int sy = static_cast<int>(static_cast<long long>(y) * sh / h);
+    if (rows && !rows[sy]) continue;
     std::uint32_t* d = dst + static_cast<std::ptrdiff_t>(y) * pitch;
     if (sy == prev_sy) {
       // An enlarged row repeats the one above it.

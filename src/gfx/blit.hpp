@@ -30,8 +30,11 @@ Surface scale(const Surface& src, int w, int h);
 // Nearest-neighbour scaling into an existing surface of the wanted size.
 void scale_into(const Surface& src, Surface& dst);
 // The same into raw ARGB8888 memory of w × h pixels, `pitch` pixels a row
-// (a locked texture, for instance).
-void scale_into(const Surface& src, std::uint32_t* dst, int w, int h, int pitch);
+// (a locked texture, for instance). With `rows` (one flag per source row),
+// only the target rows taken from a flagged source row are written; the
+// others keep what they hold.
+void scale_into(const Surface& src, std::uint32_t* dst, int w, int h, int pitch,
+                const std::uint8_t* rows = nullptr);
 // Left-right mirror image.
 Surface flip_x(const Surface& src);
 // A copy with every pixel's alpha set to 255.

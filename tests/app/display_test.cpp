@@ -167,6 +167,59 @@ TEST(DisplayWindow, SoftwareDrawingPutsTheCanvasPixelsInTheWindow) {
   }
 }
 
+// Only the canvas rows that changed are written again; an uncovered or
+// resized window is written whole.
+TEST(DisplayWindow, SoftwareDrawingRewritesOnlyChangedRowsUntilTheWindowNeedsAll) {
+  Display d(RendererChoice::Software);
+  ASSERT_NE(d.window_pixels(), nullptr);
+  gfx::Surface canvas(1040, 640);
+  for (int y = 0; y < canvas.height(); ++y)
+    for (int x = 0; x < canvas.width(); ++x)
+      canvas.row(y)[x] = 0xFF000000u | static_cast<std::uint32_t>(x * 31 + y * 7919) % 0xFFFFFFu;
+  auto window_row = [&](int y) {
+    const SDL_Surface* s = d.window_pixels();
+    return reinterpret_cast<std::uint32_t*>(static_cast<char*>(s->pixels) +
+                                            std::ptrdiff_t(y) * s->pitch);
+  };
+  auto window_matches = [&](const gfx::Surface& want) {
+    const SDL_Surface* s = d.window_pixels();
+    if (!s || s->w != want.width() || s->h != want.height()) return false;
+    for (int y = 0; y < s->h; ++y)
+      for (int x = 0; x < s->w; ++x)
+        if ((window_row(y)[x] & 0xFFFFFFu) != (want.row(y)[x] & 0xFFFFFFu)) return false;
+    return true;
+  };
+  auto scribble = [&] {
+    const SDL_Surface* s = d.window_pixels();
+    for (int y = 0; y < s->h; y += 3) window_row(y)[s->w / 2] ^= 0x00FFFFFFu;
+  };
+  for (const gfx::Point size :
+       {gfx::Point{1040, 640}, gfx::Point{1280, 788}, gfx::Point{700, 500}}) {
+    SDL_SetWindowSize(d.window(), size.x, size.y);
+    SDL_PumpEvents();
+    d.scale_display(canvas);
+    ASSERT_TRUE(window_matches(gfx::scale(canvas, size.x, size.y))) << size.x << "x" << size.y;
+    // Changed rows: the first, a band, one pixel of the last.
+    for (int x = 0; x < canvas.width(); ++x) canvas.row(0)[x] ^= 0x00101010u;
+    canvas.fill(gfx::Color(9, 200, 30), {100, 300, 500, 41});
+    canvas.row(639)[1039] ^= 0x00FFFFFFu;
+    d.scale_display(canvas);
+    EXPECT_TRUE(window_matches(gfx::scale(canvas, size.x, size.y))) << size.x << "x" << size.y;
+    // An unchanged frame writes nothing: what was put in the window stays.
+    scribble();
+    d.scale_display(canvas);
+    EXPECT_FALSE(window_matches(gfx::scale(canvas, size.x, size.y)));
+    // Uncovered, the window is written whole.
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_EXPOSED;
+    e.window.windowID = SDL_GetWindowID(d.window());
+    SDL_PushEvent(&e);
+    d.scale_display(canvas);
+    EXPECT_TRUE(window_matches(gfx::scale(canvas, size.x, size.y))) << size.x << "x" << size.y;
+  }
+}
+
 TEST(DisplayWindow, AGraphicsDeviceIsOneOpenGlCouldDrawWith) {
   const struct {
     std::vector<const char*> files;
