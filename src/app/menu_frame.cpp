@@ -65,7 +65,7 @@ bool MenuLoop::wait_frames(const std::function<bool()>& ready, const Draw& draw)
   return true;
 }
 
-void MenuLoop::abandon() {
+void MenuLoop::abandon() const {
   if (app_.api) app_.api->abandon_requests();
 }
 

@@ -68,7 +68,7 @@ class MenuLoop {
   // Frames until `ready`; false when the program must end.
   bool wait_frames(const std::function<bool()>& ready, const Draw& draw);
   // Cuts the server requests in flight short (the program is ending).
-  void abandon();
+  void abandon() const;
 
   AppContext& app_;
   std::string screen_;
