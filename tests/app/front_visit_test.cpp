@@ -175,7 +175,7 @@ TEST(FrontVisit, RegisterLoginCreatePlayLeaveAndLogOut) {
   for (const auto& [frame, name] : screens) {
     const auto dump = read_json_file((dir / ("screen" + std::to_string(frame) + ".json")).string());
     ASSERT_TRUE(dump) << "frame " << frame;
-    EXPECT_EQ(*dump, (json{{"screen", name}})) << "frame " << frame;
+    EXPECT_EQ(*dump, (nlohmann::ordered_json{{"screen", name}})) << "frame " << frame;
   }
 
   // The refused creation's line on the standard output, and nothing else.
@@ -219,7 +219,7 @@ TEST(FrontVisit, RegisterLoginCreatePlayLeaveAndLogOut) {
   EXPECT_EQ(lia["level"], 2);
   EXPECT_EQ(lia["nota"], "solo local");
   EXPECT_EQ(lia["_api_id"], 40);
-  EXPECT_EQ(lia["col"], state["position_x"]);
+  EXPECT_EQ(lia["col"].dump(), state["position_x"].dump());
   EXPECT_EQ((*file)["ana"]["characters"].size(), 1u);
   fs::remove_all(dir);
 }
