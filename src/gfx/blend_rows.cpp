@@ -27,10 +27,15 @@ inline void store(std::uint32_t* p, __m128i v) {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
 }
 
+// True when all four pixels of `p` are opaque.
+inline bool opaque4(__m128i p, __m128i opaque) {
+  return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(p, opaque), opaque)) == 0xFFFF;
+}
+
 }  // namespace
 #endif
 
-void blend_color_over_opaque(std::uint32_t* d, std::ptrdiff_t n, std::uint32_t src) {
+void blend_color_row(std::uint32_t* d, std::ptrdiff_t n, std::uint32_t src) {
   std::ptrdiff_t i = 0;
 #if defined(__SSE2__)
   const std::uint32_t sa = src >> 24;
@@ -44,15 +49,19 @@ void blend_color_over_opaque(std::uint32_t* d, std::ptrdiff_t n, std::uint32_t s
   const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
   for (; i + 4 <= n; i += 4) {
     const __m128i p = load(d + i);
+    if (!opaque4(p, opaque)) {
+      for (std::ptrdiff_t j = i; j < i + 4; ++j) d[j] = blend_pixel(d[j], src);
+      continue;
+    }
     const __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(p, zero), ia), k);
     const __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(p, zero), ia), k);
     store(d + i, _mm_or_si128(_mm_packus_epi16(div255(lo), div255(hi)), opaque));
   }
 #endif
-  for (; i < n; ++i) d[i] = blend_over_opaque(d[i], src);
+  for (; i < n; ++i) d[i] = blend_pixel(d[i], src);
 }
 
-void blend_row_over_opaque(std::uint32_t* d, const std::uint32_t* s, std::ptrdiff_t n) {
+void blend_source_row(std::uint32_t* d, const std::uint32_t* s, std::ptrdiff_t n) {
   std::ptrdiff_t i = 0;
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128();
@@ -68,6 +77,10 @@ void blend_row_over_opaque(std::uint32_t* d, const std::uint32_t* s, std::ptrdif
       continue;
     }
     const __m128i dp = load(d + i);
+    if (!opaque4(dp, opaque)) {
+      for (std::ptrdiff_t j = i; j < i + 4; ++j) d[j] = blend_pixel(d[j], s[j]);
+      continue;
+    }
     const __m128i slo = _mm_unpacklo_epi8(sp, zero), shi = _mm_unpackhi_epi8(sp, zero);
     // Each pixel's alpha in all four of its lanes.
     const __m128i alo = _mm_shufflehi_epi16(_mm_shufflelo_epi16(slo, kAlphaWord), kAlphaWord);
@@ -83,13 +96,7 @@ void blend_row_over_opaque(std::uint32_t* d, const std::uint32_t* s, std::ptrdif
     store(d + i, _mm_or_si128(_mm_packus_epi16(div255(lo), div255(hi)), opaque));
   }
 #endif
-  for (; i < n; ++i) {
-    const std::uint32_t sa = s[i] >> 24;
-    if (sa == 255)
-      d[i] = s[i];
-    else if (sa != 0)
-      d[i] = blend_over_opaque(d[i], s[i]);
-  }
+  for (; i < n; ++i) d[i] = blend_pixel(d[i], s[i]);
 }
 
 }  // namespace tv::gfx

@@ -55,24 +55,15 @@ void blit(Surface& dst, const Surface& src, Point at, std::optional<Rect> area) 
   const std::uint32_t m = src.alpha();
   if (m == 0) return;
   if (m == 255) {
-    // Rows over an opaque target take the branch-free blend; its result for
-    // an opaque or a transparent source pixel is that pixel or the target.
+    // Pixels the target has covered are left out.
     Span2D sp;
-    if (!clip_blit(dst, src, at, area, sp)) return;
+    if (!clip_blit(dst, src, at, area, sp) || dst.hidden({sp.dx, sp.dy, sp.w, sp.h})) return;
     for (int y = 0; y < sp.h; ++y) {
-      const std::uint32_t* s = src.row(sp.sy + y) + sp.sx;
       std::uint32_t* d = dst.row(sp.dy + y) + sp.dx;
-      if (all_opaque(d, sp.w)) {
-        blend_row_over_opaque(d, s, sp.w);
-        continue;
-      }
-      for (int x = 0; x < sp.w; ++x) {
-        const std::uint32_t sa = s[x] >> 24;
-        if (sa == 255)
-          d[x] = s[x];
-        else if (sa != 0)
-          d[x] = blend_pixel(d[x], s[x]);
-      }
+      const std::uint32_t* s = src.row(sp.sy + y) + sp.sx;
+      dst.for_each_uncovered_run(sp.dy + y, sp.dx, sp.dx + sp.w, [&](int a, int b) {
+        blend_source_row(d + (a - sp.dx), s + (a - sp.dx), b - a);
+      });
     }
     return;
   }

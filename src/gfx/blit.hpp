@@ -10,6 +10,7 @@ namespace tv::gfx {
 
 // Ordinary transparency: each source pixel, with its alpha multiplied by the
 // source's whole-surface opacity, is blended over the target (blend_pixel).
+// A source at full opacity leaves out the target's covered pixels.
 void blit(Surface& dst, const Surface& src, Point at, std::optional<Rect> area = std::nullopt);
 // As blit, with every source alpha also multiplied by `opacity`. The source
 // itself is left untouched, so a shared (cached) picture can be drawn faded.

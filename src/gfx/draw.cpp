@@ -56,7 +56,8 @@ Box box(Rect r) { return Box{r.x, r.y, r.w, r.h}; }
 
 // Writes clipped runs of one colour, either replacing the pixels or blending
 // over them. Blending takes shortcuts for opaque and transparent targets,
-// giving exactly the result of blend_pixel.
+// giving exactly the result of blend_pixel. Runs leave out the target's
+// covered pixels.
 class Painter {
  public:
   Painter(Surface& s, Color c, Paint mode)
@@ -76,12 +77,13 @@ class Painter {
     x0 = std::max(x0, clip_.x);
     x1 = std::min(x1, clip_.right() - 1);
     if (x0 > x1) return;
-    std::uint32_t* d = s_.row(int(y)) + x0;
-    const std::ptrdiff_t n = x1 - x0 + 1;
-    if (blend_)
-      blend_run(d, n, 1);
-    else
-      std::fill_n(d, n, src_);
+    std::uint32_t* row = s_.row(int(y));
+    s_.for_each_uncovered_run(int(y), int(x0), int(x1) + 1, [&](int a, int b) {
+      if (blend_)
+        blend_run(row + a, b - a, 1);
+      else
+        std::fill_n(row + a, b - a, src_);
+    });
   }
 
   // Column x, rows y0 … y1 inclusive.
@@ -90,6 +92,11 @@ class Painter {
     y0 = std::max(y0, clip_.y);
     y1 = std::min(y1, clip_.bottom() - 1);
     if (y0 > y1) return;
+    if (!s_.covered().empty()) {
+      // Rare (a line across covered pixels): pixel by pixel.
+      for (i64 y = y0; y <= y1; ++y) hspan(y, x, x);
+      return;
+    }
     std::uint32_t* d = s_.row(int(y0)) + x;
     const std::ptrdiff_t n = y1 - y0 + 1, step = s_.pitch();
     if (blend_) {
@@ -100,27 +107,18 @@ class Painter {
   }
 
  private:
-  std::uint32_t mix(std::uint32_t d) const {
-    const std::uint32_t da = d >> 24;
-    if (da == 255) return blend_over_opaque(d, src_);
-    if (da == 0) return src_;
-    return blend_pixel(d, src_);
-  }
-
   void blend_run(std::uint32_t* d, std::ptrdiff_t n, std::ptrdiff_t step) const {
-    // The usual case, a row over an opaque picture: no branch per pixel, so
-    // a busy background costs no more than an even one.
-    if (step == 1 && all_opaque(d, n)) {
-      blend_color_over_opaque(d, n, src_);
+    if (step == 1) {
+      blend_color_row(d, n, src_);
       return;
     }
-    // Otherwise repeat the last result while the target pixel repeats.
-    std::uint32_t last_in = d[0], last_out = mix(last_in);
+    // A column: repeat the last result while the target pixel repeats.
+    std::uint32_t last_in = d[0], last_out = blend_pixel(last_in, src_);
     for (std::ptrdiff_t i = 0; i < n; ++i) {
       std::uint32_t& p = d[i * step];
       if (p != last_in) {
         last_in = p;
-        last_out = mix(p);
+        last_out = blend_pixel(p, src_);
       }
       p = last_out;
     }

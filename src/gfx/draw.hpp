@@ -1,7 +1,8 @@
 #pragma once
 // Drawing primitives on surfaces. Every primitive respects the target's clip
 // and paints each pixel of its shape exactly once per call, so a Blend-mode
-// shape never shows darker seams where its parts meet.
+// shape never shows darker seams where its parts meet. Every primitive
+// leaves out the target's covered pixels (Surface::covered).
 //
 // Paint modes:
 //  - Replace (default): the shape's pixels are set to the colour, alpha

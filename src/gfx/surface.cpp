@@ -65,7 +65,8 @@ Surface::Surface(Surface&& o) noexcept
       h_(std::exchange(o.h_, 0)),
       pitch_(std::exchange(o.pitch_, 0)),
       alpha_mod_(std::exchange(o.alpha_mod_, 255)),
-      clip_(std::exchange(o.clip_, Rect{})) {}
+      clip_(std::exchange(o.clip_, Rect{})),
+      covered_(std::exchange(o.covered_, {})) {}
 
 Surface& Surface::operator=(Surface&& o) noexcept {
   if (this != &o) {
@@ -78,6 +79,7 @@ Surface& Surface::operator=(Surface&& o) noexcept {
     pitch_ = std::exchange(o.pitch_, 0);
     alpha_mod_ = std::exchange(o.alpha_mod_, 255);
     clip_ = std::exchange(o.clip_, Rect{});
+    covered_ = std::exchange(o.covered_, {});
   }
   return *this;
 }
@@ -123,5 +125,11 @@ void Surface::fill(Color c, Rect area) {
 }
 
 void Surface::set_clip(Rect r) { clip_ = r.intersect(rect()); }
+
+bool Surface::hidden(Rect r) const {
+  for (const Rect& c : covered_)
+    if (r.x >= c.x && r.y >= c.y && r.right() <= c.right() && r.bottom() <= c.bottom()) return true;
+  return false;
+}
 
 }  // namespace tv::gfx

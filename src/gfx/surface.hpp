@@ -3,12 +3,15 @@
 //
 // Pixels are stored as ARGB8888: one uint32_t per pixel, 0xAARRGGBB.
 // A surface also carries a whole-surface opacity (`alpha_mod`, 255 = none)
-// that ordinary blits multiply into every source pixel's alpha, and a
-// clipping rectangle that every drawing operation and blit respects.
+// that ordinary blits multiply into every source pixel's alpha, a clipping
+// rectangle that every drawing operation and blit respects, and a list of
+// covered rectangles (see CoverScope) that the busiest primitives may skip.
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <vector>
 
 struct SDL_Surface;
 
@@ -113,6 +116,19 @@ class Surface {
   void reset_clip() { clip_ = rect(); }
   Rect clip() const { return clip_; }
 
+  // Rectangles whose pixels later drawing paints over with opaque colour
+  // before anything reads them: a primitive may leave those pixels as they
+  // are (translucent fills and ordinary blits do; the result is the same
+  // once the opaque paint is done). Set through CoverScope.
+  std::span<const Rect> covered() const { return covered_; }
+  // True when `r` lies inside a single covered rectangle.
+  bool hidden(Rect r) const;
+  // Calls f(x0, x1) for each run [x0, x1) of row y within [from, to) that no
+  // covered rectangle holds, left to right. A row met by very many covered
+  // rectangles may get some covered pixels in its runs.
+  template <typename F>
+  void for_each_uncovered_run(int y, int from, int to, F&& f) const;
+
   // The underlying SDL surface (for image I/O and presenting only).
   SDL_Surface* sdl() const { return surf_; }
 
@@ -127,6 +143,58 @@ class Surface {
   int w_ = 0, h_ = 0, pitch_ = 0;
   std::uint8_t alpha_mod_ = 255;
   Rect clip_{};
+  std::vector<Rect> covered_;
+  friend class CoverScope;
+};
+
+template <typename F>
+void Surface::for_each_uncovered_run(int y, int from, int to, F&& f) const {
+  if (from >= to) return;
+  if (covered_.empty()) {
+    f(from, to);
+    return;
+  }
+  // The covered runs of the row, sorted by their left end.
+  constexpr int kMost = 16;
+  int left[kMost], right[kMost], n = 0;
+  for (const Rect& c : covered_) {
+    if (y < c.y || y >= c.bottom() || c.x >= to || c.right() <= from || n == kMost) continue;
+    int i = n++;
+    for (; i > 0 && left[i - 1] > c.x; --i) {
+      left[i] = left[i - 1];
+      right[i] = right[i - 1];
+    }
+    left[i] = c.x;
+    right[i] = c.right();
+  }
+  int x = from;
+  for (int i = 0; i < n && x < to; ++i) {
+    if (left[i] > x) f(x, left[i] < to ? left[i] : to);
+    if (right[i] > x) x = right[i];
+  }
+  if (x < to) f(x, to);
+}
+
+// Adds covered rectangles to a surface for a scope (see Surface::covered);
+// they are dropped again at its end. Scopes nest: the covers of an outer
+// scope stay while an inner one adds more. A cover must be painted over
+// with opaque colour after the scope ends, by drawing that no longer has it.
+class CoverScope {
+ public:
+  explicit CoverScope(Surface& s) : s_(s), keep_(s.covered_.size()) {}
+  ~CoverScope() { s_.covered_.resize(keep_); }
+  CoverScope(const CoverScope&) = delete;
+  CoverScope& operator=(const CoverScope&) = delete;
+
+  // `r` within the surface's current clip; nothing when that is empty.
+  void add(Rect r) {
+    r = r.intersect(s_.clip());
+    if (!r.empty()) s_.covered_.push_back(r);
+  }
+
+ private:
+  Surface& s_;
+  std::size_t keep_;
 };
 
 // RAII helper: sets a clip for a scope, restores the previous one after.

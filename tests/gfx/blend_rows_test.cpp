@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "gfx/draw.hpp"
+
 namespace tv::gfx {
 namespace {
 
@@ -42,7 +44,7 @@ TEST(BlendRows, ColourRowIsTheFormulaForEveryWidthAndAlpha) {
         std::uint32_t* const first = row.data() + 1 + shift;
         for (int i = 0; i < n; ++i) first[i] = target(i);
         const std::vector<std::uint32_t> before = row;
-        blend_color_over_opaque(first, n, ink);
+        blend_color_row(first, n, ink);
         for (std::size_t i = 0; i < row.size(); ++i) {
           const bool inside = row.data() + i >= first && row.data() + i < first + n;
           ASSERT_EQ(row[i], inside ? reference(before[i], ink) : before[i])
@@ -70,12 +72,43 @@ TEST(BlendRows, SourceRowIsTheFormulaWhateverTheRunsOfAlpha) {
       std::uint32_t* const first = row.data() + 1;
       for (int i = 0; i < n; ++i) first[i] = target(i + from);
       const std::vector<std::uint32_t> before = row;
-      blend_row_over_opaque(first, src.data() + from, n);
+      blend_source_row(first, src.data() + from, n);
       EXPECT_EQ(row.front(), kGuard);
       EXPECT_EQ(row.back(), kGuard);
       for (int i = 0; i < n; ++i)
         ASSERT_EQ(first[i], reference(before.data()[1 + i], src.data()[from + i]))
             << "width " << n << " from " << from << " at " << i;
+    }
+}
+
+// A target whose alpha changes within a group of four pixels, so that the
+// opaque groups and the others meet at every offset: each pixel must be
+// blend_pixel's, whichever path took it.
+TEST(BlendRows, TargetsThatAreNotOpaqueGetTheGeneralBlend) {
+  const std::uint32_t target_alphas[] = {255, 255, 255, 255, 0, 255, 128, 255, 255, 1, 255, 255};
+  constexpr int kLen = 24;
+  std::vector<std::uint32_t> dst(kLen), src(kLen);
+  for (int i = 0; i < kLen; ++i) {
+    const std::uint32_t a = target_alphas[i % 12];
+    dst[static_cast<std::size_t>(i)] = (a << 24) | (target(i) & 0x00FFFFFFu);
+    const std::uint32_t sa = static_cast<std::uint32_t>(i * 53) & 0xFF;
+    src[static_cast<std::size_t>(i)] = (sa << 24) | (target(i + 5) & 0x00FFFFFFu);
+  }
+  for (int from = 0; from < 4; ++from)
+    for (const int n : kWidths) {
+      if (from + n > kLen) continue;
+      std::vector<std::uint32_t> by_colour(dst.begin() + from, dst.begin() + from + n);
+      std::vector<std::uint32_t> by_source = by_colour;
+      blend_color_row(by_colour.data(), n, 0x80336699u);
+      blend_source_row(by_source.data(), src.data() + from, n);
+      for (int i = 0; i < n; ++i) {
+        const std::uint32_t d = dst[static_cast<std::size_t>(from + i)];
+        ASSERT_EQ(by_colour[static_cast<std::size_t>(i)], blend_pixel(d, 0x80336699u))
+            << "width " << n << " from " << from << " at " << i;
+        ASSERT_EQ(by_source[static_cast<std::size_t>(i)],
+                  blend_pixel(d, src[static_cast<std::size_t>(from + i)]))
+            << "width " << n << " from " << from << " at " << i;
+      }
     }
 }
 

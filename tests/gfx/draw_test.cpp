@@ -508,6 +508,55 @@ TEST(Draw, EveryShapeRespectsTheClip) {
   }
 }
 
+// Covered pixels keep what they held; every other pixel comes out as drawn
+// without covers. The covers overlap, run off the surface and one spans a
+// whole row band.
+TEST(Draw, EveryShapeLeavesCoveredPixelsAlone) {
+  const Rect covers[] = {{10, 10, 20, 8}, {20, 14, 30, 10}, {0, 40, 64, 3}, {55, 50, 30, 30}};
+  auto covered = [&](int x, int y) {
+    for (const Rect& c : covers)
+      if (c.contains(x, y)) return true;
+    return false;
+  };
+  auto background = [](Surface& s) {
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) s.set_at(x, y, Color(x * 4, y * 4, 90));
+  };
+  for (const Paint mode : {Paint::Replace, Paint::Blend})
+    for (const Shape& shape : shapes()) {
+      Surface want(64, 64), got(64, 64);
+      background(want);
+      background(got);
+      const Color ink = mode == Paint::Blend ? Color(250, 20, 120, 140) : kInk;
+      shape.draw(want, ink, mode);
+      {
+        CoverScope scope(got);
+        for (const Rect& c : covers) scope.add(c);
+        shape.draw(got, ink, mode);
+      }
+      EXPECT_TRUE(got.covered().empty());
+      for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+          ASSERT_EQ(got.get_at(x, y), covered(x, y) ? Color(x * 4, y * 4, 90) : want.get_at(x, y))
+              << shape.name << (mode == Paint::Blend ? " blended" : "") << " at " << x << "," << y;
+    }
+}
+
+// A row met by more covers than can be sorted still paints every pixel
+// outside them.
+TEST(Draw, RowsMetByManyCoversStillPaintTheRest) {
+  Surface want(64, 4), got(64, 4);
+  want.fill(Color(10, 20, 30));
+  got.fill(Color(10, 20, 30));
+  draw_rect(want, Color(200, 0, 0, 100), want.rect(), 0, 0, Paint::Blend);
+  CoverScope scope(got);
+  for (int x = 62; x >= 2; x -= 3) scope.add({x, 1, 1, 2});
+  draw_rect(got, Color(200, 0, 0, 100), got.rect(), 0, 0, Paint::Blend);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 64; ++x)
+      if (y == 0 || y == 3 || x % 3 != 2) ASSERT_EQ(got.get_at(x, y), want.get_at(x, y)) << x;
+}
+
 TEST(Draw, FarAwayCoordinatesStayExact) {
   Surface s(16, 16);
   draw_line(s, kInk, {-1000000000, -1000000000}, {1000000000, 1000000000});

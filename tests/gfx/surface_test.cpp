@@ -119,6 +119,49 @@ TEST(Surface, ClipScopeNarrowsAndRestores) {
   EXPECT_EQ(s.get_at(0, 0), kClear);
 }
 
+TEST(Surface, CoverScopesNestKeepToTheClipAndDrop) {
+  Surface s(40, 30);
+  s.set_clip({5, 5, 30, 20});
+  {
+    CoverScope outer(s);
+    outer.add({0, 0, 10, 10});    // cut to the clip
+    outer.add({100, 0, 10, 10});  // outside it: nothing
+    {
+      CoverScope inner(s);
+      inner.add({20, 6, 4, 4});
+      ASSERT_EQ(s.covered().size(), 2u);
+      EXPECT_EQ(s.covered()[0], (Rect{5, 5, 5, 5}));
+      EXPECT_TRUE(s.hidden({21, 7, 2, 2}));
+      EXPECT_FALSE(s.hidden({21, 7, 4, 2}));  // reaches past the cover
+    }
+    ASSERT_EQ(s.covered().size(), 1u);
+    EXPECT_FALSE(s.hidden({21, 7, 2, 2}));
+    // Surfaces moved keep their covers.
+    Surface moved = std::move(s);
+    EXPECT_EQ(moved.covered().size(), 1u);
+    s = std::move(moved);
+  }
+  EXPECT_TRUE(s.covered().empty());
+}
+
+TEST(Surface, UncoveredRunsOfARow) {
+  Surface s(40, 10);
+  CoverScope scope(s);
+  scope.add({30, 0, 5, 10});
+  scope.add({5, 0, 5, 10});
+  scope.add({8, 0, 6, 5});  // overlaps the one before on rows 0 … 4
+  std::vector<std::pair<int, int>> runs;
+  auto record = [&](int a, int b) { runs.emplace_back(a, b); };
+  s.for_each_uncovered_run(2, 0, 40, record);
+  EXPECT_EQ(runs, (std::vector<std::pair<int, int>>{{0, 5}, {14, 30}, {35, 40}}));
+  runs.clear();
+  s.for_each_uncovered_run(7, 6, 32, record);
+  EXPECT_EQ(runs, (std::vector<std::pair<int, int>>{{10, 30}}));
+  runs.clear();
+  s.for_each_uncovered_run(7, 31, 34, record);
+  EXPECT_TRUE(runs.empty());
+}
+
 TEST(Surface, CopyIsDeep) {
   Surface a(3, 3);
   a.set_at(0, 0, kRed);
