@@ -98,16 +98,26 @@ std::span<Creature* const> Game::creature_list() {
 
 // Between the right panel and the bag windows.
 void Game::draw_hud_under_bags() {
-  windows.enemy_panel.draw(logical, creature_list(), cam_x, cam_y, &player);
+  windows.enemy_panel.draw(logical, creature_list(), cam_x, cam_y, &player, !draw_everything);
   windows.minimap.draw(logical, player, creature_list());
 }
 
-// Between the bag windows and the dragged item.
+// Between the bag windows and the dragged item. What a window paints opaque
+// is covered while the windows under it are drawn: their pixels there would
+// be painted over anyway.
 void Game::draw_hud_over_bags() {
-  windows.sheet.draw(logical, player, stats, char_name);
-  windows.hotkey_menu.draw(logical);
-  windows.dialog.draw(logical, mouse);
-  windows.shop.draw(logical, mouse);
+  {
+    gfx::CoverScope shop_rows(logical);
+    windows.shop.add_covers(shop_rows);
+    {
+      gfx::CoverScope hotkey_slots(logical);
+      windows.hotkey_menu.add_covers(hotkey_slots);
+      windows.sheet.draw(logical, player, stats, char_name);
+    }
+    windows.hotkey_menu.draw(logical);
+    windows.dialog.draw(logical, mouse);
+  }
+  windows.shop.draw(logical, mouse, !draw_everything);
   if (windows.sell.active) windows.sell.refresh(inventory);
   windows.sell.draw(logical, mouse);
   windows.gm_item_panel.draw(logical, mouse);

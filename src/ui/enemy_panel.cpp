@@ -48,11 +48,56 @@ const gfx::Surface& EnemyPanel::picture(const gfx::Surface& spr) {
 }
 
 void EnemyPanel::draw(gfx::Surface& canvas, std::span<Creature* const> creatures, int cam_x,
-                      int cam_y, const Player* player) {
+                      int cam_y, const Player* player, bool reuse) {
   if (!visible) return;
   list_into(creatures, cam_x, cam_y);
   if (selected && std::find(listed_.begin(), listed_.end(), selected) == listed_.end())
     selected = nullptr;
+  const int n = static_cast<int>(listed_.size());
+  // The rows' texts, and everything the rows show as the key of their kept
+  // middles.
+  if (rows_.size() < listed_.size()) rows_.resize(listed_.size());
+  middles_.clear();
+  kept_.start_key();
+  kept_.add(player != nullptr);
+  for (int i = 0; i < n; ++i) {
+    const Creature& c = *listed_[static_cast<std::size_t>(i)];
+    RowText& t = rows_[static_cast<std::size_t>(i)];
+    if (t.who != &c || t.number != i || t.hp != c.hp) {
+      t.who = &c;
+      t.number = i;
+      t.hp = c.hp;
+      format_into(t.title, "#{} {}", i + 1, c.enemy_name());
+      format_into(t.hp_text, "{}/{}", c.hp, c.HP_MAX());
+      format_into(t.info, "ATK:{}  VEL:{}t  Tipo:{}", c.ATK_DMG(), c.MOVE_DELAY(), c.enemy_name());
+    }
+    kept_.add(selected == &c);
+    kept_.add(player && c.is_adjacent_to(player->col, player->row));
+    kept_.add(c.panel_spr());
+    kept_.add(c.hp);
+    kept_.add(c.HP_MAX());
+    kept_.add_text(t.title);
+    kept_.add_text(t.hp_text);
+    kept_.add_text(t.info);
+    middles_.push_back({ROW_X, ROW_Y + ROW_H * i + ROW_RADIUS, ROW_W, ROW_RECT_H - 2 * ROW_RADIUS});
+  }
+  const bool paste = reuse && n > 0 && kept_.matches(middles_);
+  {
+    // Pasted middles are covered: only what lies around them is drawn.
+    gfx::CoverScope covers(canvas);
+    if (paste)
+      for (const gfx::Rect& m : middles_) covers.add(m);
+    draw_all(canvas, player);
+  }
+  if (paste)
+    kept_.paste(canvas);
+  else if (reuse && n > 0)
+    kept_.keep(canvas, middles_);
+  else
+    kept_.forget();
+}
+
+void EnemyPanel::draw_all(gfx::Surface& canvas, const Player* player) {
   const int n = static_cast<int>(listed_.size());
   const gfx::Rect box{PX, PY, PW, height(n)};
   // The translucent background, except where a row's opaque fill (below
@@ -79,18 +124,9 @@ void EnemyPanel::draw(gfx::Surface& canvas, std::span<Creature* const> creatures
     gfx::draw_text(canvas, *font, "(ninguno visible)", C_GRAY, {56, 30});
     return;
   }
-  if (rows_.size() < listed_.size()) rows_.resize(listed_.size());
   for (int i = 0; i < n; ++i) {
     const Creature& c = *listed_[static_cast<std::size_t>(i)];
-    RowText& t = rows_[static_cast<std::size_t>(i)];
-    if (t.who != &c || t.number != i || t.hp != c.hp) {
-      t.who = &c;
-      t.number = i;
-      t.hp = c.hp;
-      format_into(t.title, "#{} {}", i + 1, c.enemy_name());
-      format_into(t.hp_text, "{}/{}", c.hp, c.HP_MAX());
-      format_into(t.info, "ATK:{}  VEL:{}t  Tipo:{}", c.ATK_DMG(), c.MOVE_DELAY(), c.enemy_name());
-    }
+    const RowText& t = rows_[static_cast<std::size_t>(i)];
     const int ey = ROW_Y + ROW_H * i;
     const gfx::Rect r{ROW_X, ey, ROW_W, ROW_RECT_H};
     _row_rects.push_back(r);

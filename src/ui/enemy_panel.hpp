@@ -14,6 +14,7 @@
 #include "engine/player.hpp"
 #include "gfx/surface.hpp"
 #include "gfx/text.hpp"
+#include "ui/kept_pixels.hpp"
 
 namespace tv {
 
@@ -32,8 +33,10 @@ class EnemyPanel {
   void toggle();
   // A left press: true when it selected or unselected a row.
   bool handle_click(gfx::Point p, std::span<Creature* const> creatures, int cam_x, int cam_y);
+  // With `reuse`, the rows' opaque middles are pasted from an earlier frame
+  // while nothing they show has changed.
   void draw(gfx::Surface& canvas, std::span<Creature* const> creatures, int cam_x, int cam_y,
-            const Player* player = nullptr);
+            const Player* player = nullptr, bool reuse = false);
   // The panel's height for n listed creatures.
   static int height(int n) { return 28 + std::max(1, n) * ROW_H + 8; }
 
@@ -51,10 +54,14 @@ class EnemyPanel {
     std::string title, hp_text, info;
   };
   void list_into(std::span<Creature* const> creatures, int cam_x, int cam_y);
+  // The panel and its rows as listed.
+  void draw_all(gfx::Surface& canvas, const Player* player);
   const gfx::Surface& picture(const gfx::Surface& spr);
   std::vector<const Creature*> listed_;
   std::vector<RowText> rows_;
   std::vector<std::pair<const gfx::Surface*, gfx::Surface>> pictures_;
+  std::vector<gfx::Rect> middles_;  // each row without its rounded corner rows
+  KeptPixels kept_;
 };
 
 // The pulsing frame around the selected rat, orc or night creature on the

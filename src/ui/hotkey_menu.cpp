@@ -95,10 +95,23 @@ bool HotkeyMenu::handle_event(const InputEvent& e, gfx::Point p) {
   return false;
 }
 
+void HotkeyMenu::add_covers(gfx::CoverScope& covers) const {
+  if (!visible) return;
+  for (std::size_t i = 0; i < Hotkeys::SIZE; ++i) {
+    const gfx::Rect r = slot_rect(i);
+    covers.add({r.x, r.y + SLOT_RADIUS, r.w, r.h - 2 * SLOT_RADIUS});
+  }
+}
+
 void HotkeyMenu::draw(gfx::Surface& canvas) {
   if (!visible) return;
   const gfx::Rect box{OX, OY, W, H};
-  gfx::draw_rect(canvas, Color(14, 14, 22, 248), box, 0, 0, gfx::Paint::Blend);
+  {
+    // The slots paint over part of the translucent background.
+    gfx::CoverScope slots(canvas);
+    add_covers(slots);
+    gfx::draw_rect(canvas, Color(14, 14, 22, 248), box, 0, 0, gfx::Paint::Blend);
+  }
   gfx::draw_rect(canvas, C_BORDER, box, 2, 6);
   gfx::draw_text(canvas, *font, "── Configurar Hotkeys ──", C_YELLOW, {OX + 16, OY + 8});
   gfx::draw_text(canvas, *font, "Clic en un slot, escribí el hechizo y Enter.", C_GRAY,
@@ -107,8 +120,8 @@ void HotkeyMenu::draw(gfx::Surface& canvas) {
   for (std::size_t i = 0; i < Hotkeys::SIZE; ++i) {
     const gfx::Rect r = slot_rect(i);
     const bool edited = editing == i;
-    gfx::draw_rect(canvas, C_SLOT, r, 0, 4);
-    gfx::draw_rect(canvas, edited ? C_YELLOW : C_SLOTBD, r, 1, 4);
+    gfx::draw_rect(canvas, C_SLOT, r, 0, SLOT_RADIUS);
+    gfx::draw_rect(canvas, edited ? C_YELLOW : C_SLOTBD, r, 1, SLOT_RADIUS);
     gfx::draw_text(canvas, *font, FNAMES[i], C_WHITE, {r.x + 4, r.y + 4});
     const std::string_view spell = hotkeys->at(i);
     if (edited) {

@@ -32,9 +32,13 @@ class HotkeyMenu {
   // The spell assigned to an F-key code, or empty.
   std::string_view get_spell(KeyCode k) const { return hotkeys->get_spell(k); }
   void draw(gfx::Surface& canvas);
+  // Adds to `covers` what draw will paint opaque: the middle of every slot
+  // (without its rounded corner rows).
+  void add_covers(gfx::CoverScope& covers) const;
 
   // Slot i of the window on the canvas.
   static gfx::Rect slot_rect(std::size_t i);
+  static constexpr int SLOT_RADIUS = 4;
 
   // The bar's hit areas, in game-view pixels for a view `view_h` high.
   static gfx::Rect bar_close_rect(int view_h) { return {713, view_h - 48, 18, 18}; }

@@ -1,5 +1,7 @@
 #include "ui/shop_window.hpp"
 
+#include <algorithm>
+
 #include "engine/constants.hpp"
 #include "engine/numbers.hpp"
 #include "engine/save.hpp"
@@ -13,6 +15,16 @@ int ShopWindow::_count_gold(const Inventory& inv) { return count_gold(inv); }
 void ShopWindow::_remove_gold(Inventory& inv, int amount) { remove_gold(inv, amount); }
 
 int ShopWindow::entry_count() const { return npc ? static_cast<int>(npc->shop_items.size()) : 0; }
+
+int ShopWindow::rows_shown() const { return std::clamp(entry_count() - scroll, 0, visible_rows()); }
+
+void ShopWindow::add_covers(gfx::CoverScope& covers) const {
+  if (!active || !npc) return;
+  for (int k = 0; k < rows_shown(); ++k) {
+    const gfx::Rect r = row_rect(k);
+    covers.add(gfx::Rect{r.x, r.y + ROW_RADIUS, r.w, r.h - 2 * ROW_RADIUS}.intersect(LIST_CLIP));
+  }
+}
 
 void ShopWindow::open(NPC& n) {
   TradeWindow::open(n);
@@ -72,39 +84,75 @@ std::optional<BackRequest> ShopWindow::handle_click(gfx::Point p, Inventory& inv
   return std::nullopt;
 }
 
-void ShopWindow::draw(gfx::Surface& canvas, std::optional<gfx::Point> mouse) {
+void ShopWindow::draw(gfx::Surface& canvas, std::optional<gfx::Point> mouse, bool reuse) {
   if (!active || !npc) return;
   if (texts_.size() != npc->shop_items.size()) refresh_texts();
-  draw_frame(canvas, title_, Color(100, 220, 255));
-  _item_rects.clear();
+  // Everything the rows show, as the key of their kept middles.
+  kept_.start_key();
+  middles_.clear();
+  for (int k = 0; k < rows_shown(); ++k) {
+    const std::size_t i = static_cast<std::size_t>(k + scroll);
+    const ShopEntry& e = npc->shop_items[i];
+    const LineText& t = texts_[i];
+    const gfx::Rect r = row_rect(k);
+    const ItemRef it = reg_->get(e.item);
+    kept_.add(mouse && r.contains(*mouse));
+    kept_.add(e.stock == 0);
+    kept_.add(it && it->sprite ? it->sprite.get() : nullptr);
+    kept_.add_text(e.item);
+    kept_.add_text(t.desc);
+    kept_.add_text(t.price);
+    kept_.add_text(t.stock);
+    kept_.add_text(t.stats);
+    middles_.push_back(
+        gfx::Rect{r.x, r.y + ROW_RADIUS, r.w, r.h - 2 * ROW_RADIUS}.intersect(LIST_CLIP));
+  }
+  const bool paste = reuse && !middles_.empty() && kept_.matches(middles_);
   {
-    gfx::ClipScope clip(canvas, LIST_CLIP);
-    const int n = entry_count();
-    for (int k = 0; k < visible_rows() && k + scroll < n; ++k) {
-      const std::size_t i = static_cast<std::size_t>(k + scroll);
-      const ShopEntry& e = npc->shop_items[i];
-      const LineText& t = texts_[i];
-      const gfx::Rect r{OX + 10, OY + HEADER + ROW_H * k, 410, 46};
-      _item_rects.push_back(r);
-      const bool hover = mouse && r.contains(*mouse);
-      gfx::draw_rect(canvas, hover ? Color(35, 30, 50) : Color(22, 20, 32), r, 0, 4);
-      gfx::draw_rect(canvas, C_SLOTBD, r, 1, 4);
-      const int tx = r.x + 48, top = r.y;
-      const ItemRef it = reg_->get(e.item);
-      if (it && it->sprite) gfx::blit(canvas, it->sprite->scaled(36, 36), {r.x + 4, r.y + 5});
-      const bool out = e.stock == 0;
-      gfx::draw_text(canvas, *font, e.item, out ? C_GRAY : C_WHITE, {tx, top + 4});
-      gfx::draw_text(canvas, *font, t.desc, Color(100, 100, 120), {tx, top + 18});
-      gfx::draw_text(canvas, *font, t.price, C_GOLD,
-                     {r.right() - 8 - font->width(t.price), top + 4});
-      gfx::draw_text(canvas, *font, t.stock, out ? C_GRAY : Color(150, 200, 150),
-                     {r.right() - 40, top + 20});
-      if (!t.stats.empty())
-        gfx::draw_text(canvas, *font, t.stats, Color(80, 160, 80), {tx, top + 32});
-    }
+    // The rows paint over most of the translucent background; pasted
+    // middles are not drawn at all.
+    gfx::CoverScope rows(canvas);
+    add_covers(rows);
+    draw_frame(canvas, title_, Color(100, 220, 255));
+    if (paste) draw_rows(canvas, mouse);
+  }
+  if (paste) {
+    kept_.paste(canvas);
+  } else {
+    draw_rows(canvas, mouse);
+    if (reuse && !middles_.empty())
+      kept_.keep(canvas, middles_);
+    else
+      kept_.forget();
   }
   draw_scrollbar(canvas);
   draw_footer(canvas, mouse, msg_warn_ ? C_WARN : C_HEAL);
+}
+
+void ShopWindow::draw_rows(gfx::Surface& canvas, std::optional<gfx::Point> mouse) {
+  _item_rects.clear();
+  gfx::ClipScope clip(canvas, LIST_CLIP);
+  for (int k = 0; k < rows_shown(); ++k) {
+    const std::size_t i = static_cast<std::size_t>(k + scroll);
+    const ShopEntry& e = npc->shop_items[i];
+    const LineText& t = texts_[i];
+    const gfx::Rect r = row_rect(k);
+    _item_rects.push_back(r);
+    const bool hover = mouse && r.contains(*mouse);
+    gfx::draw_rect(canvas, hover ? Color(35, 30, 50) : Color(22, 20, 32), r, 0, ROW_RADIUS);
+    gfx::draw_rect(canvas, C_SLOTBD, r, 1, ROW_RADIUS);
+    const int tx = r.x + 48, top = r.y;
+    const ItemRef it = reg_->get(e.item);
+    if (it && it->sprite) gfx::blit(canvas, it->sprite->scaled(36, 36), {r.x + 4, r.y + 5});
+    const bool out = e.stock == 0;
+    gfx::draw_text(canvas, *font, e.item, out ? C_GRAY : C_WHITE, {tx, top + 4});
+    gfx::draw_text(canvas, *font, t.desc, Color(100, 100, 120), {tx, top + 18});
+    gfx::draw_text(canvas, *font, t.price, C_GOLD, {r.right() - 8 - font->width(t.price), top + 4});
+    gfx::draw_text(canvas, *font, t.stock, out ? C_GRAY : Color(150, 200, 150),
+                   {r.right() - 40, top + 20});
+    if (!t.stats.empty())
+      gfx::draw_text(canvas, *font, t.stats, Color(80, 160, 80), {tx, top + 32});
+  }
 }
 
 }  // namespace tv

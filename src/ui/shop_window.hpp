@@ -9,6 +9,7 @@
 #include "engine/inventory.hpp"
 #include "engine/items.hpp"
 #include "ui/chat_box.hpp"
+#include "ui/kept_pixels.hpp"
 #include "ui/trade_window.hpp"
 
 namespace tv {
@@ -27,7 +28,13 @@ class ShopWindow : public TradeWindow {
   // its line (messages in the status line, the purchase also in the chat).
   // Returns the back request, or nothing.
   std::optional<BackRequest> handle_click(gfx::Point p, Inventory& inv, Chat& chat);
-  void draw(gfx::Surface& canvas, std::optional<gfx::Point> mouse = std::nullopt);
+  // With `reuse`, the rows' opaque middles are pasted from an earlier frame
+  // while nothing they show has changed.
+  void draw(gfx::Surface& canvas, std::optional<gfx::Point> mouse = std::nullopt,
+            bool reuse = false);
+  // Adds to `covers` what draw will paint opaque: the middle of every stock
+  // row shown (without its rounded corner rows).
+  void add_covers(gfx::CoverScope& covers) const;
 
   static int _count_gold(const Inventory& inv);
   static void _remove_gold(Inventory& inv, int amount);
@@ -39,8 +46,15 @@ class ShopWindow : public TradeWindow {
     std::string desc, price, stock, stats;
   };
   int entry_count() const override;
+  // How many stock rows are shown, and where the k-th is.
+  int rows_shown() const;
+  static gfx::Rect row_rect(int k) { return {OX + 10, OY + HEADER + ROW_H * k, 410, 46}; }
+  static constexpr int ROW_RADIUS = 4;
   void refresh_texts();
+  void draw_rows(gfx::Surface& canvas, std::optional<gfx::Point> mouse);
   const ItemRegistry* reg_;
+  std::vector<gfx::Rect> middles_;
+  KeptPixels kept_;
   std::vector<LineText> texts_;
   std::string title_;
 };
