@@ -79,9 +79,13 @@ void EnemyPanel::draw(gfx::Surface& canvas, std::span<Creature* const> creatures
     kept_.add_text(t.title);
     kept_.add_text(t.hp_text);
     kept_.add_text(t.info);
-    middles_.push_back({ROW_X, ROW_Y + ROW_H * i + ROW_RADIUS, ROW_W, ROW_RECT_H - 2 * ROW_RADIUS});
+    // Rows run past the canvas when many are listed: only what shows is kept.
+    const gfx::Rect middle =
+        gfx::Rect{ROW_X, ROW_Y + ROW_H * i + ROW_RADIUS, ROW_W, ROW_RECT_H - 2 * ROW_RADIUS}
+            .intersect(canvas.clip());
+    if (!middle.empty()) middles_.push_back(middle);
   }
-  const bool paste = reuse && n > 0 && kept_.matches(middles_);
+  const bool paste = reuse && !middles_.empty() && kept_.matches(middles_);
   {
     // Pasted middles are covered: only what lies around them is drawn.
     gfx::CoverScope covers(canvas);
@@ -91,7 +95,7 @@ void EnemyPanel::draw(gfx::Surface& canvas, std::span<Creature* const> creatures
   }
   if (paste)
     kept_.paste(canvas);
-  else if (reuse && n > 0)
+  else if (reuse && !middles_.empty())
     kept_.keep(canvas, middles_);
   else
     kept_.forget();

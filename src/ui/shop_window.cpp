@@ -104,8 +104,10 @@ void ShopWindow::draw(gfx::Surface& canvas, std::optional<gfx::Point> mouse, boo
     kept_.add_text(t.price);
     kept_.add_text(t.stock);
     kept_.add_text(t.stats);
-    middles_.push_back(
-        gfx::Rect{r.x, r.y + ROW_RADIUS, r.w, r.h - 2 * ROW_RADIUS}.intersect(LIST_CLIP));
+    const gfx::Rect middle =
+        gfx::Rect{r.x, r.y + ROW_RADIUS, r.w, r.h - 2 * ROW_RADIUS}.intersect(LIST_CLIP).intersect(
+            canvas.clip());
+    if (!middle.empty()) middles_.push_back(middle);
   }
   const bool paste = reuse && !middles_.empty() && kept_.matches(middles_);
   {
