@@ -9,7 +9,7 @@
 // pastes them; when the key differs it draws everything and keeps the
 // rectangles again.
 
-#include <cstring>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -24,13 +24,12 @@ class KeptPixels {
  public:
   // Starts this frame's key, empty.
   void start_key() { next_.clear(); }
-  // Adds a plain value (number, flag, pointer) to this frame's key.
+  // Adds a plain value (number, flag) or a pointer to this frame's key.
   template <typename T>
-  requires std::is_trivially_copyable_v<T>
-  void add(const T& v) {
-    const char* p = reinterpret_cast<const char*>(&v);
-    next_.append(p, sizeof v);
+  requires(std::is_trivially_copyable_v<T> && !std::is_pointer_v<T>) void add(const T& v) {
+    next_.append(reinterpret_cast<const char*>(&v), sizeof(T));
   }
+  void add(const void* p) { add(reinterpret_cast<std::uintptr_t>(p)); }
   // Adds a text, with its length, to this frame's key.
   void add_text(std::string_view s) {
     add(s.size());

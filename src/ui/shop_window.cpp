@@ -91,7 +91,7 @@ void ShopWindow::draw(gfx::Surface& canvas, std::optional<gfx::Point> mouse, boo
   kept_.start_key();
   middles_.clear();
   for (int k = 0; k < rows_shown(); ++k) {
-    const std::size_t i = static_cast<std::size_t>(k + scroll);
+    const std::size_t i = static_cast<std::size_t>(k) + static_cast<std::size_t>(scroll);
     const ShopEntry& e = npc->shop_items[i];
     const LineText& t = texts_[i];
     const gfx::Rect r = row_rect(k);
@@ -135,7 +135,7 @@ void ShopWindow::draw_rows(gfx::Surface& canvas, std::optional<gfx::Point> mouse
   _item_rects.clear();
   gfx::ClipScope clip(canvas, LIST_CLIP);
   for (int k = 0; k < rows_shown(); ++k) {
-    const std::size_t i = static_cast<std::size_t>(k + scroll);
+    const std::size_t i = static_cast<std::size_t>(k) + static_cast<std::size_t>(scroll);
     const ShopEntry& e = npc->shop_items[i];
     const LineText& t = texts_[i];
     const gfx::Rect r = row_rect(k);

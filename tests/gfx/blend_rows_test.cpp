@@ -102,11 +102,11 @@ TEST(BlendRows, TargetsThatAreNotOpaqueGetTheGeneralBlend) {
       blend_color_row(by_colour.data(), n, 0x80336699u);
       blend_source_row(by_source.data(), src.data() + from, n);
       for (int i = 0; i < n; ++i) {
-        const std::uint32_t d = dst[static_cast<std::size_t>(from + i)];
+        const std::uint32_t d = dst[static_cast<std::size_t>(from) + static_cast<std::size_t>(i)];
         ASSERT_EQ(by_colour[static_cast<std::size_t>(i)], blend_pixel(d, 0x80336699u))
             << "width " << n << " from " << from << " at " << i;
         ASSERT_EQ(by_source[static_cast<std::size_t>(i)],
-                  blend_pixel(d, src[static_cast<std::size_t>(from + i)]))
+                  blend_pixel(d, src[static_cast<std::size_t>(from) + static_cast<std::size_t>(i)]))
             << "width " << n << " from " << from << " at " << i;
       }
     }
