@@ -21,8 +21,7 @@ int ShopWindow::rows_shown() const { return std::clamp(entry_count() - scroll, 0
 void ShopWindow::add_covers(gfx::CoverScope& covers) const {
   if (!active || !npc) return;
   for (int k = 0; k < rows_shown(); ++k) {
-    const gfx::Rect r = row_rect(k);
-    covers.add(gfx::Rect{r.x, r.y + ROW_RADIUS, r.w, r.h - 2 * ROW_RADIUS}.intersect(LIST_CLIP));
+    covers.add(row_middle(k));
   }
 }
 
@@ -104,9 +103,7 @@ void ShopWindow::draw(gfx::Surface& canvas, std::optional<gfx::Point> mouse, boo
     kept_.add_text(t.price);
     kept_.add_text(t.stock);
     kept_.add_text(t.stats);
-    const gfx::Rect middle =
-        gfx::Rect{r.x, r.y + ROW_RADIUS, r.w, r.h - 2 * ROW_RADIUS}.intersect(LIST_CLIP).intersect(
-            canvas.clip());
+    const gfx::Rect middle = row_middle(k).intersect(canvas.clip());
     if (!middle.empty()) middles_.push_back(middle);
   }
   const bool paste = reuse && !middles_.empty() && kept_.matches(middles_);

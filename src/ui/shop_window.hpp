@@ -50,6 +50,12 @@ class ShopWindow : public TradeWindow {
   int rows_shown() const;
   static gfx::Rect row_rect(int k) { return {OX + 10, OY + HEADER + ROW_H * k, 410, 46}; }
   static constexpr int ROW_RADIUS = 4;
+  // The part of row k that its opaque fill covers whole (below the rounded
+  // corners), within the list.
+  static gfx::Rect row_middle(int k) {
+    const gfx::Rect r = row_rect(k);
+    return gfx::Rect{r.x, r.y + ROW_RADIUS, r.w, r.h - 2 * ROW_RADIUS}.intersect(LIST_CLIP);
+  }
   void refresh_texts();
   void draw_rows(gfx::Surface& canvas, std::optional<gfx::Point> mouse);
   const ItemRegistry* reg_;
