@@ -12,12 +12,16 @@
 #   of each side. On a 2-core machine running both, one thread each relays
 #   faster than two: every message handed to another thread costs a wake-up,
 #   and a server with one thread runs its connections without strands.
+#   SAMPLES=FILE keeps every latency sample in FILE, one line each: when the
+#   move was sent (ms into the measured part), its latency (ms), the mover's
+#   and the receiver's character ids.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BOTS="${1:-100}"
 SECS="${2:-30}"
 SERVER_THREADS="${SERVER_THREADS:-1}"
 BOT_THREADS="${BOT_THREADS:-1}"
+SAMPLES="${SAMPLES:-}"
 [ "$BOTS" -le 2000 ] && [ "$SECS" -le 300 ] || { echo "at most 2000 bots and 300 s" >&2; exit 2; }
 
 BUILD=build/release
@@ -54,7 +58,7 @@ SAMPLER=$!
 # Accounts first (password hashing dominates), so the measured run is play only.
 "$BUILD/server/tolvane-bot" --port "$PORT" --bots "$BOTS" --seconds 1 >/dev/null || true
 "$BUILD/server/tolvane-bot" --port "$PORT" --bots "$BOTS" --seconds "$SECS" \
-  --threads "$BOT_THREADS" >"$DATA/report" &
+  --threads "$BOT_THREADS" ${SAMPLES:+--samples "$SAMPLES"} >"$DATA/report" &
 echo $! >"$BOT_PID_FILE"
 wait $! || true
 W1=$(date +%s.%N)

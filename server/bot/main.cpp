@@ -26,6 +26,8 @@
 #include <boost/beast/websocket.hpp>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <exception>
 #include <functional>
@@ -44,6 +46,8 @@
 #include "common/json_members.hpp"
 #include "common/json_reader.hpp"
 #include "server/bot/abuse.hpp"
+#include "server/bot/ws_frames.hpp"
+#include "server/world.hpp"
 
 namespace net = boost::asio;
 namespace beast = boost::beast;
@@ -62,6 +66,7 @@ struct Options {
   int seconds = 20;
   std::string prefix = "bot";
   std::string name_prefix = "B";  // of the characters' names
+  std::string samples_path;       // where to write every latency sample, if set
   int setup_threads = 2;
   int threads = 1;  // of the event loop
   tv::bot::AbuseOptions abuse;
@@ -135,6 +140,14 @@ struct Totals {
   };
   std::mutex mu;  // guards what follows
   std::vector<double> latencies_ms;
+  // With --samples: each measured move's sending time, mover and receiver,
+  // beside its latency.
+  struct Sample {
+    Clock::time_point sent;
+    std::int64_t mover, receiver;
+  };
+  bool keep_samples = false;
+  std::vector<Sample> samples;
   // Latencies count from this instant: once every bot has joined (the join
   // storm, where every player learns of every other, is not the steady
   // state), plus a short settling time.
@@ -153,19 +166,26 @@ struct Totals {
     q.push_back({x, y, Clock::now()});
     if (q.size() > 16) q.pop_front();
   }
-  void got_move(std::int64_t id, int x, int y, Clock::time_point now) {
+  void got_move(std::int64_t receiver, std::int64_t id, int x, int y, Clock::time_point now) {
     std::lock_guard lock(mu);
     if (!measure_from || now < *measure_from) return;
     auto it = moves.find(id);
     if (it == moves.end()) return;
     for (auto m = it->second.rbegin(); m != it->second.rend(); ++m)
       if (m->x == x && m->y == y) {
-        if (m->at >= *measure_from)
+        if (m->at >= *measure_from) {
           latencies_ms.push_back(std::chrono::duration<double, std::milli>(now - m->at).count());
+          if (keep_samples) samples.push_back({m->at, id, receiver});
+        }
         return;
       }
   }
 };
+
+// What the server counts as within a player's view.
+bool in_sight(std::int64_t ax, std::int64_t ay, std::int64_t bx, std::int64_t by) {
+  return std::abs(ax - bx) <= tv::server::kSightCols && std::abs(ay - by) <= tv::server::kSightRows;
+}
 
 class Bot : public std::enable_shared_from_this<Bot> {
  public:
@@ -179,8 +199,8 @@ class Bot : public std::enable_shared_from_this<Bot> {
                           : net::any_io_executor(ioc.get_executor())),
         tick_(ws_.get_executor()),
         totals_(t) {
-    x_ = 5 + (index * 7) % 140;
-    y_ = 5 + (index * 13) % 86;
+    x_ = before_x_ = 5 + (index * 7) % 140;
+    y_ = before_y_ = 5 + (index * 13) % 86;
   }
 
   void start(Clock::time_point end) {
@@ -190,9 +210,13 @@ class Bot : public std::enable_shared_from_this<Bot> {
         tcp::endpoint(net::ip::make_address(o_.host), o_.port), [self](beast::error_code ec) {
           if (ec) return self->fail();
           beast::error_code nd;
-          beast::get_lowest_layer(self->ws_).socket().set_option(tcp::no_delay(true), nd);
+          beast::get_lowest_layer(self->ws_).set_option(tcp::no_delay(true), nd);
           self->ws_.async_handshake(self->o_.host, "/ws/game", [self](beast::error_code hec) {
             if (hec) return self->fail();
+            // From here on the bot speaks the frames itself, on the socket
+            // the handshake left open (the server sends nothing before the
+            // first message, so nothing of it waits in the handshake's
+            // buffer).
             self->send(json{
                 {"token", self->account_.token},
                 {"char_id", self->account_.char_id},
@@ -204,25 +228,86 @@ class Bot : public std::enable_shared_from_this<Bot> {
   }
 
  private:
+  tcp::socket& socket() { return ws_.next_layer(); }
+
   void fail() {
     if (!failed_) ++totals_.errors;
     failed_ = true;
     tick_.cancel();
   }
 
+  // Reads whatever arrived and handles every complete frame in it.
   void read() {
+    constexpr std::size_t kReadChunk = 64 * 1024;
+    if (in_.size() - in_len_ < kReadChunk) in_.resize(in_len_ + kReadChunk);
     auto self = shared_from_this();
-    ws_.async_read(buf_, [self](beast::error_code ec, std::size_t) {
-      if (ec) {
-        if (!self->stopping_) self->fail();
-        return;
+    socket().async_read_some(net::buffer(in_.data() + in_len_, in_.size() - in_len_),
+                             [self](beast::error_code ec, std::size_t n) {
+                               if (ec) {
+                                 if (!self->stopping_) self->fail();
+                                 return;
+                               }
+                               self->in_len_ += n;
+                               if (self->take_frames()) self->read();
+                             });
+  }
+
+  // False when the connection is over (closed or broken).
+  bool take_frames() {
+    constexpr std::size_t kMaxMessage = 4 * 1024 * 1024;
+    std::size_t pos = 0;
+    bool go_on = true;
+    while (go_on) {
+      tv::bot::Frame f;
+      auto status =
+          tv::bot::read_frame(std::string_view(in_.data() + pos, in_len_ - pos), kMaxMessage, f);
+      if (status == tv::bot::FrameStatus::kNeedMore) break;
+      if (status == tv::bot::FrameStatus::kBad) {
+        fail();
+        socket().close();
+        return false;
       }
-      // A flat buffer holds the message in one piece: read in place.
-      auto data = self->buf_.data();
-      self->on_message(std::string_view(static_cast<const char*>(data.data()), data.size()));
-      self->buf_.consume(self->buf_.size());
-      self->read();
-    });
+      pos += f.size;
+      switch (f.opcode) {
+        case tv::bot::Opcode::kPing:
+          send_frame(tv::bot::Opcode::kPong, f.payload);
+          break;
+        case tv::bot::Opcode::kPong:
+          break;
+        case tv::bot::Opcode::kClose:
+          // The server's close: an answer to ours, or an error otherwise.
+          if (!stopping_) {
+            fail();
+            stopping_ = true;
+            send_frame(tv::bot::Opcode::kClose, f.payload.substr(0, 2));
+          }
+          go_on = false;
+          break;
+        default:
+          if (f.opcode != tv::bot::Opcode::kContinuation) fragments_.clear();
+          if (f.fin && fragments_.empty()) {
+            on_message(f.payload);
+          } else {
+            fragments_.append(f.payload);
+            if (fragments_.size() > kMaxMessage) {
+              fail();
+              socket().close();
+              return false;
+            }
+            if (f.fin) {
+              on_message(fragments_);
+              fragments_.clear();
+            }
+          }
+      }
+    }
+    in_len_ -= pos;
+    if (in_len_ > 0 && pos > 0) std::memmove(in_.data(), in_.data() + pos, in_len_);
+    if (!go_on) {
+      closed_ = true;
+      if (!writing_) socket().close();
+    }
+    return go_on;
   }
 
   // Only the top-level scalars are read: the type, and for a move the
@@ -231,6 +316,11 @@ class Bot : public std::enable_shared_from_this<Bot> {
   void on_message(std::string_view text) {
     auto now = Clock::now();
     ++totals_.received;
+    // Chat lines and monster lists (most of what arrives besides moves) are
+    // only counted. A type written this way cannot come from inside a text
+    // value, where every quote is escaped.
+    for (std::string_view counted : {R"("type":"chat")", R"("type":"monsters_sync")"})
+      if (text.find(counted) != std::string_view::npos) return;
     msg_ = Scanned{};
     if (!tv::scan_json_members(text, scan_)) return;
     if (msg_.type == "connected") {
@@ -242,7 +332,13 @@ class Bot : public std::enable_shared_from_this<Bot> {
     } else if (msg_.type == "you_are_host") {
       host_ = true;
     } else if (msg_.type == "player_move") {
-      totals_.got_move(msg_.char_id, static_cast<int>(msg_.x), static_cast<int>(msg_.y), now);
+      // A step that brings another player into view makes the server send
+      // that player's current tile, reached perhaps long before: not a relay.
+      const bool first_sight =
+          in_sight(x_, y_, msg_.x, msg_.y) && !in_sight(before_x_, before_y_, msg_.x, msg_.y);
+      if (first_sight) return;
+      totals_.got_move(account_.char_id, msg_.char_id, static_cast<int>(msg_.x),
+                       static_cast<int>(msg_.y), now);
     }
   }
 
@@ -267,10 +363,22 @@ class Bot : public std::enable_shared_from_this<Bot> {
     }
   }
 
-  // One step of 6 frames (100 ms).
+  // One step of 6 frames (100 ms), on a grid of the bot's own: each bot's
+  // first step comes at its own point of the period, and later steps keep
+  // that phase. Steps timed from when the last one ran would drift into
+  // step with each other whenever the loop is busy, and the bots would send
+  // in bursts no set of independent players does.
   void schedule() {
+    constexpr auto kStep = std::chrono::milliseconds(100);
+    const auto now = Clock::now();
+    if (!next_step_)
+      next_step_ = now + std::chrono::milliseconds((index_ * 37) % 100);
+    else
+      *next_step_ += kStep;
+    // Far behind (the loop was busy): steps missed are skipped, the phase kept.
+    if (*next_step_ < now - kStep) *next_step_ += (now - *next_step_) / kStep * kStep;
     auto self = shared_from_this();
-    tick_.expires_after(std::chrono::milliseconds(100));
+    tick_.expires_at(*next_step_);
     tick_.async_wait([self](beast::error_code ec) {
       if (ec || self->failed_) return;
       if (Clock::now() >= self->end_) return self->stop();
@@ -283,6 +391,8 @@ class Bot : public std::enable_shared_from_this<Bot> {
     ++ticks_;
     if (ticks_ % 3 == 0) {  // a tile every 18 frames
       int dx = (index_ + ticks_ / 30) % 2 ? 1 : -1;
+      before_x_ = x_;
+      before_y_ = y_;
       x_ = std::clamp(x_ + dx, 1, 148);
       send(json{{"type", "move"}, {"x", x_}, {"y", y_}, {"facing", dx > 0 ? "right" : "left"}}
                .dump());
@@ -308,42 +418,65 @@ class Bot : public std::enable_shared_from_this<Bot> {
 
   void stop() {
     stopping_ = true;
-    auto self = shared_from_this();
-    ws_.async_close(websocket::close_code::normal, [self](beast::error_code) {});
+    const char normal[2] = {0x03, static_cast<char>(0xE8)};  // code 1000
+    send_frame(tv::bot::Opcode::kClose, std::string_view(normal, 2));
   }
 
-  void send(std::string text) {
-    out_.push_back(std::move(text));
-    if (out_.size() == 1) write();
+  void send(const std::string& text) {
+    send_frame(tv::bot::Opcode::kText, text);
+    ++waiting_messages_;
   }
+  void send_frame(tv::bot::Opcode op, std::string_view payload) {
+    // Any mask will do; it only has to change from frame to frame.
+    mask_ = mask_ * 1664525u + 1013904223u;
+    tv::bot::append_masked_frame(waiting_, op, payload, mask_);
+    if (!writing_) write();
+  }
+  // Everything waiting goes out in one write.
   void write() {
+    writing_ = true;
+    writing_now_.swap(waiting_);
+    waiting_.clear();
+    const long messages = std::exchange(waiting_messages_, 0);
     auto self = shared_from_this();
-    ws_.text(true);
-    ws_.async_write(net::buffer(out_.front()), [self](beast::error_code ec, std::size_t) {
-      if (ec) {
-        self->out_.clear();
-        if (!self->stopping_) self->fail();
-        return;
-      }
-      ++self->totals_.sent;
-      self->out_.pop_front();
-      if (!self->out_.empty()) self->write();
-    });
+    net::async_write(socket(), net::buffer(writing_now_),
+                     [self, messages](beast::error_code ec, std::size_t) {
+                       self->writing_ = false;
+                       if (ec) {
+                         self->waiting_.clear();
+                         if (!self->stopping_) self->fail();
+                         return;
+                       }
+                       self->totals_.sent += messages;
+                       if (!self->waiting_.empty())
+                         self->write();
+                       else if (self->closed_)
+                         self->socket().close();
+                     });
   }
 
   const Options& o_;
   Account account_;
   int index_;
-  websocket::stream<beast::tcp_stream> ws_;
+  // A plain socket: the websocket layer keeps its own timeouts, and the
+  // timed stream's bookkeeping on every read showed up in the bot's profile.
+  websocket::stream<tcp::socket> ws_;
   net::steady_timer tick_;
   Totals& totals_;
-  beast::flat_buffer buf_;
+  std::vector<char> in_;  // bytes read and not yet handled
+  std::size_t in_len_ = 0;
+  std::string fragments_;  // of a message sent in several frames
+  std::string waiting_, writing_now_;
+  long waiting_messages_ = 0;
+  std::uint32_t mask_ = 0x9E3779B9u;
+  bool writing_ = false, closed_ = false;
   Scanned msg_;
   std::function<void(std::string_view, const json&)> scan_ =
       [this](std::string_view key, const json& v) { scanned(key, v); };
-  std::deque<std::string> out_;
   Clock::time_point end_;
+  std::optional<Clock::time_point> next_step_;
   int x_ = 0, y_ = 0;
+  int before_x_ = 0, before_y_ = 0;  // the tile before the last step
   long ticks_ = 0;
   bool host_ = false, failed_ = false, stopping_ = false;
 };
@@ -353,6 +486,26 @@ double percentile(std::vector<double>& v, double p) {
   auto k = static_cast<std::size_t>(p * static_cast<double>(v.size() - 1));
   std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(k), v.end());
   return v[k];
+}
+
+// One line per latency sample: milliseconds from the start of the measured
+// part to the move's sending, the latency in milliseconds, the mover's and
+// the receiver's character ids. For finding when and where in a run the slow
+// relays happen.
+void write_samples(const std::string& path, const Totals& t) {
+  std::FILE* f = std::fopen(path.c_str(), "w");
+  if (!f || !t.measure_from) {
+    if (f) std::fclose(f);
+    return;
+  }
+  for (std::size_t i = 0; i < t.samples.size() && i < t.latencies_ms.size(); ++i) {
+    const Totals::Sample& s = t.samples[i];
+    std::fprintf(f, "%.3f %.3f %lld %lld\n",
+                 std::chrono::duration<double, std::milli>(s.sent - *t.measure_from).count(),
+                 t.latencies_ms[i], static_cast<long long>(s.mover),
+                 static_cast<long long>(s.receiver));
+  }
+  std::fclose(f);
 }
 
 // Runs the bots as the options say; the process's exit status.
@@ -383,14 +536,16 @@ int run(int argc, char** argv) {
           std::fprintf(stderr, "tolvane-bot: --abuse takes idle=N,unauth=N,slow=N,flood=N\n");
           return 2;
         }
-      } else if (a == "--threads")
+      } else if (a == "--samples")
+        o.samples_path = next();
+      else if (a == "--threads")
         o.threads = std::clamp(std::stoi(next()), 1, 32);
       else if (a == "--setup-threads")
         o.setup_threads = std::clamp(std::stoi(next()), 1, 32);
       else {
         std::fprintf(stderr,
                      "usage: tolvane-bot [--host A] [--port P] [--bots N] [--seconds S] "
-                     "[--prefix NAME] [--threads T] [--setup-threads T] [--abuse "
+                     "[--prefix NAME] [--threads T] [--setup-threads T] [--samples FILE] [--abuse "
                      "idle=N,unauth=N,slow=N,flood=N]\n");
         return a == "--help" ? 0 : 2;
       }
@@ -447,16 +602,24 @@ int run(int argc, char** argv) {
   tv::bot::AbuseTotals abuse;
   tv::bot::start_abusers(ioc, o.host, o.port, o.abuse, flooders, end, abuse);
   totals.expected = static_cast<long long>(bots.size());
+  totals.keep_samples = !o.samples_path.empty();
   auto run_start = Clock::now();
+  // The loop ends two seconds after the bots stop, time enough for their
+  // closing handshakes (a timer rather than run_for, which takes one
+  // handler per turn where run takes all that are ready).
+  net::steady_timer deadline(ioc, end + std::chrono::seconds(2));
+  deadline.async_wait([&ioc](beast::error_code ec) {
+    if (!ec) ioc.stop();
+  });
   {
     std::vector<std::thread> loop;
     loop.reserve(static_cast<std::size_t>(std::max(0, o.threads)));
-    for (int t = 0; t < o.threads; ++t)
-      loop.emplace_back([&] { ioc.run_for(std::chrono::seconds(o.seconds + 10)); });
+    for (int t = 0; t < o.threads; ++t) loop.emplace_back([&] { ioc.run(); });
     for (auto& t : loop) t.join();
   }
   double run_s = std::chrono::duration<double>(Clock::now() - run_start).count();
 
+  if (!o.samples_path.empty()) write_samples(o.samples_path, totals);
   json report = {
       {"bots", o.bots},
       {"connected", totals.connected.load()},
