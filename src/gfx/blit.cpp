@@ -57,11 +57,17 @@ void blit(Surface& dst, const Surface& src, Point at, std::optional<Rect> area) 
   if (m == 255) {
     // Pixels the target has covered are left out.
     Span2D sp;
-    if (!clip_blit(dst, src, at, area, sp) || dst.hidden({sp.dx, sp.dy, sp.w, sp.h})) return;
+    if (!clip_blit(dst, src, at, area, sp)) return;
+    const CoversIn covers(dst, {sp.dx, sp.dy, sp.w, sp.h});
+    if (covers.all()) return;
     for (int y = 0; y < sp.h; ++y) {
       std::uint32_t* d = dst.row(sp.dy + y) + sp.dx;
       const std::uint32_t* s = src.row(sp.sy + y) + sp.sx;
-      dst.for_each_uncovered_run(sp.dy + y, sp.dx, sp.dx + sp.w, [&](int a, int b) {
+      if (covers.none()) {
+        blend_source_row(d, s, sp.w);
+        continue;
+      }
+      covers.for_each_uncovered_run(sp.dy + y, sp.dx, sp.dx + sp.w, [&](int a, int b) {
         blend_source_row(d + (a - sp.dx), s + (a - sp.dx), b - a);
       });
     }

@@ -61,11 +61,25 @@ Box box(Rect r) { return Box{r.x, r.y, r.w, r.h}; }
 class Painter {
  public:
   Painter(Surface& s, Color c, Paint mode)
-      : s_(s), clip_(box(s.clip())), src_(pack(c)), blend_(mode == Paint::Blend && c.a != 255) {
+      : s_(s),
+        clip_(box(s.clip())),
+        src_(pack(c)),
+        blend_(mode == Paint::Blend && c.a != 255),
+        covers_(s, s.clip()) {
     live_ = s.valid() && !clip_.empty() && !(mode == Paint::Blend && c.a == 0);
   }
 
   bool live() const { return live_; }
+  // Keeps to the covers that meet `b` (the shape's box): no pixel outside it
+  // is painted. False when one cover hides all of it, or it leaves the clip.
+  bool limit_to(const Box& b) {
+    const i64 x0 = std::max(b.x, clip_.x), y0 = std::max(b.y, clip_.y);
+    const i64 x1 = std::min(b.right(), clip_.right()), y1 = std::min(b.bottom(), clip_.bottom());
+    if (x0 >= x1 || y0 >= y1) return false;
+    if (covers_.none()) return true;
+    covers_.pick(s_, Rect{int(x0), int(y0), int(x1 - x0), int(y1 - y0)});
+    return !covers_.all();
+  }
   const Box& clip() const { return clip_; }
   // First and last row of the clip that rows y0 … y1 (inclusive) touch.
   i64 first_row(i64 y0) const { return std::max(y0, clip_.y); }
@@ -78,12 +92,16 @@ class Painter {
     x1 = std::min(x1, clip_.right() - 1);
     if (x0 > x1) return;
     std::uint32_t* row = s_.row(int(y));
-    s_.for_each_uncovered_run(int(y), int(x0), int(x1) + 1, [&](int a, int b) {
+    const auto paint = [&](int a, int b) {
       if (blend_)
         blend_run(row + a, b - a, 1);
       else
         std::fill_n(row + a, b - a, src_);
-    });
+    };
+    if (covers_.none())
+      paint(int(x0), int(x1) + 1);
+    else
+      covers_.for_each_uncovered_run(int(y), int(x0), int(x1) + 1, paint);
   }
 
   // Column x, rows y0 … y1 inclusive.
@@ -92,7 +110,7 @@ class Painter {
     y0 = std::max(y0, clip_.y);
     y1 = std::min(y1, clip_.bottom() - 1);
     if (y0 > y1) return;
-    if (!s_.covered().empty()) {
+    if (!covers_.none()) {
       // Rare (a line across covered pixels): pixel by pixel.
       for (i64 y = y0; y <= y1; ++y) hspan(y, x, x);
       return;
@@ -129,6 +147,7 @@ class Painter {
   std::uint32_t src_;
   bool blend_;
   bool live_ = false;
+  CoversIn covers_;
 };
 
 // Columns [l, r] of row y that lie inside the ellipse inscribed in `e` (y must
@@ -158,7 +177,7 @@ bool ellipse_row(const Box& e, i64 y, i64& l, i64& r) {
 
 // Filled ellipse, or its ring of `width` pixels.
 void ellipse_shape(Painter& p, const Box& e, i64 width) {
-  if (e.empty() || width < 0 || !p.live()) return;
+  if (e.empty() || width < 0 || !p.live() || !p.limit_to(e)) return;
   width = std::min(width, std::max(e.w, e.h));
   const Box in{e.x + width, e.y + width, e.w - 2 * width, e.h - 2 * width};
   const bool ring = width > 0 && !in.empty();
@@ -313,7 +332,7 @@ void polygon_outline(Painter& p, std::span<const Point> pts, i64 width) {
 void draw_rect(Surface& dst, Color c, Rect r, int width, int radius, Paint mode) {
   Painter p(dst, c, mode);
   const Box b = box(r);
-  if (b.empty() || width < 0 || !p.live()) return;
+  if (b.empty() || width < 0 || !p.live() || !p.limit_to(b)) return;
   const i64 side = std::min(b.w, b.h);
   const i64 rad = std::clamp<i64>(radius, 0, side / 2);
   // A border that would meet itself fills the rectangle.

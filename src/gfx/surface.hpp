@@ -147,25 +147,63 @@ class Surface {
   friend class CoverScope;
 };
 
-template <typename F>
-void Surface::for_each_uncovered_run(int y, int from, int to, F&& f) const {
-  if (from >= to) return;
-  if (covered_.empty()) {
-    f(from, to);
-    return;
+// The covered rectangles of a surface that meet one area (a shape's or a
+// blit's box), picked once so that the rows of that area look only at them:
+// usually none or one. Covers past the first kMost that meet the area are
+// left out (their pixels are drawn, which covers allow).
+class CoversIn {
+ public:
+  CoversIn(const Surface& s, Rect area) { pick(s, area); }
+  // Picks again, for another area.
+  void pick(const Surface& s, Rect area);
+  // No cover meets the area: every run is the whole span.
+  bool none() const { return n_ == 0; }
+  // One cover holds the whole area.
+  bool all() const { return all_; }
+  // Calls f(x0, x1) for each run [x0, x1) of row y within [from, to) that no
+  // picked cover holds, left to right; y and the span lie in the area. A row
+  // met by more than kRow covers may get some covered pixels in its runs.
+  template <typename F>
+  void for_each_uncovered_run(int y, int from, int to, F&& f) const;
+
+ private:
+  static constexpr int kMost = 32, kRow = 16;
+  // A cover cut to the area: columns [x0, x1) of rows [y0, y1). Left
+  // uninitialised past n_: most areas meet no cover.
+  struct Cut {
+    int x0, y0, x1, y1;
+  };
+  Cut cuts_[kMost];
+  int n_ = 0;
+  bool all_ = false;
+};
+
+inline void CoversIn::pick(const Surface& s, Rect area) {
+  n_ = 0;
+  all_ = false;
+  for (const Rect& c : s.covered()) {
+    const Rect r = c.intersect(area);
+    if (r.empty()) continue;
+    if (r == area) all_ = true;
+    if (n_ < kMost) cuts_[n_++] = Cut{r.x, r.y, r.right(), r.bottom()};
   }
+}
+
+template <typename F>
+void CoversIn::for_each_uncovered_run(int y, int from, int to, F&& f) const {
+  if (from >= to) return;
   // The covered runs of the row, sorted by their left end.
-  constexpr int kMost = 16;
-  int left[kMost], right[kMost], n = 0;
-  for (const Rect& c : covered_) {
-    if (y < c.y || y >= c.bottom() || c.x >= to || c.right() <= from || n == kMost) continue;
+  int left[kRow], right[kRow], n = 0;
+  for (int k = 0; k < n_ && n < kRow; ++k) {
+    const Cut& c = cuts_[k];
+    if (y < c.y0 || y >= c.y1 || c.x0 >= to || c.x1 <= from) continue;
     int i = n++;
-    for (; i > 0 && left[i - 1] > c.x; --i) {
+    for (; i > 0 && left[i - 1] > c.x0; --i) {
       left[i] = left[i - 1];
       right[i] = right[i - 1];
     }
-    left[i] = c.x;
-    right[i] = c.right();
+    left[i] = c.x0;
+    right[i] = c.x1;
   }
   int x = from;
   for (int i = 0; i < n && x < to; ++i) {
@@ -173,6 +211,16 @@ void Surface::for_each_uncovered_run(int y, int from, int to, F&& f) const {
     if (right[i] > x) x = right[i];
   }
   if (x < to) f(x, to);
+}
+
+template <typename F>
+void Surface::for_each_uncovered_run(int y, int from, int to, F&& f) const {
+  if (from >= to) return;
+  if (covered_.empty()) {
+    f(from, to);
+    return;
+  }
+  CoversIn(*this, Rect{from, y, to - from, 1}).for_each_uncovered_run(y, from, to, f);
 }
 
 // Adds covered rectangles to a surface for a scope (see Surface::covered);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <ostream>
+#include <vector>
 
 #include "gfx/draw.hpp"
 
@@ -123,6 +124,49 @@ TEST(Blit, PlacementSourceAreaAndClip) {
               << c.name << " mode " << mode << " at " << x << "," << y;
         }
     }
+  }
+}
+
+// Covered target pixels keep what they held; every other pixel comes out as
+// a blit without covers makes it. A translucent sprite lands partly under
+// covers, wholly under one, beside them, and cut by the surface's edges.
+TEST(Blit, CoveredPixelsKeepWhatTheyHeld) {
+  Surface sprite(20, 12);
+  for (int y = 0; y < 12; ++y)
+    for (int x = 0; x < 20; ++x) sprite.set_at(x, y, Color(x * 12, y * 20, 60, (x * 40 + y) % 256));
+  struct Case {
+    const char* name;
+    Point at;
+    std::vector<Rect> covers;
+  };
+  const Case cases[] = {
+      {"partly", {4, 5}, {{0, 0, 10, 8}, {12, 9, 6, 30}, {8, 14, 30, 2}}},
+      {"wholly under one", {4, 5}, {{30, 0, 4, 4}, {2, 3, 30, 20}}},
+      {"exactly one cover", {4, 5}, {{4, 5, 20, 12}}},
+      {"beside them", {4, 5}, {{26, 0, 6, 40}, {0, 20, 40, 3}}},
+      {"cut by the edges", {-6, 25}, {{0, 28, 5, 3}, {10, 30, 20, 10}}},
+  };
+  auto background = [](Surface& s) {
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 32; ++x) s.set_at(x, y, Color(x * 8, 90, y * 8));
+  };
+  for (const Case& c : cases) {
+    Surface want(32, 32), got(32, 32);
+    background(want);
+    background(got);
+    blit(want, sprite, c.at);
+    {
+      CoverScope scope(got);
+      for (const Rect& r : c.covers) scope.add(r);
+      blit(got, sprite, c.at);
+    }
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 32; ++x) {
+        bool covered = false;
+        for (const Rect& r : c.covers) covered = covered || r.contains(x, y);
+        ASSERT_EQ(got.get_at(x, y), covered ? Color(x * 8, 90, y * 8) : want.get_at(x, y))
+            << c.name << " at " << x << "," << y;
+      }
   }
 }
 

@@ -509,37 +509,56 @@ TEST(Draw, EveryShapeRespectsTheClip) {
 }
 
 // Covered pixels keep what they held; every other pixel comes out as drawn
-// without covers. The covers overlap, run off the surface and one spans a
-// whole row band.
+// without covers. Each set of covers is met by the shapes differently: they
+// overlap, run off the surface and one spans a whole row band; one cover is
+// exactly the box of the rectangles and holds the ellipses' boxes; covers
+// meet no shape; a grid of more covers than a shape picks.
 TEST(Draw, EveryShapeLeavesCoveredPixelsAlone) {
-  const Rect covers[] = {{10, 10, 20, 8}, {20, 14, 30, 10}, {0, 40, 64, 3}, {55, 50, 30, 30}};
-  auto covered = [&](int x, int y) {
-    for (const Rect& c : covers)
-      if (c.contains(x, y)) return true;
-    return false;
+  std::vector<Rect> grid;
+  for (int y = 1; y < 64; y += 6)
+    for (int x = 1; x < 64; x += 7) grid.push_back({x, y, 3, 2});
+  const std::vector<std::vector<Rect>> cover_sets = {
+      {{10, 10, 20, 8}, {20, 14, 30, 10}, {0, 40, 64, 3}, {55, 50, 30, 30}},
+      {{5, 6, 40, 30}, {2, 2, 60, 40}},
+      {{62, 0, 2, 2}, {0, 62, 3, 2}},
+      grid,
   };
   auto background = [](Surface& s) {
     for (int y = 0; y < 64; ++y)
       for (int x = 0; x < 64; ++x) s.set_at(x, y, Color(x * 4, y * 4, 90));
   };
-  for (const Paint mode : {Paint::Replace, Paint::Blend})
-    for (const Shape& shape : shapes()) {
-      Surface want(64, 64), got(64, 64);
-      background(want);
-      background(got);
-      const Color ink = mode == Paint::Blend ? Color(250, 20, 120, 140) : kInk;
-      shape.draw(want, ink, mode);
-      {
-        CoverScope scope(got);
-        for (const Rect& c : covers) scope.add(c);
-        shape.draw(got, ink, mode);
+  for (std::size_t set = 0; set < cover_sets.size(); ++set) {
+    const std::vector<Rect>& covers = cover_sets[set];
+    auto covered = [&](int x, int y) {
+      for (const Rect& c : covers)
+        if (c.contains(x, y)) return true;
+      return false;
+    };
+    for (const Paint mode : {Paint::Replace, Paint::Blend})
+      for (const Shape& shape : shapes()) {
+        Surface want(64, 64), got(64, 64);
+        background(want);
+        background(got);
+        const Color ink = mode == Paint::Blend ? Color(250, 20, 120, 140) : kInk;
+        shape.draw(want, ink, mode);
+        {
+          CoverScope scope(got);
+          for (const Rect& c : covers) scope.add(c);
+          shape.draw(got, ink, mode);
+        }
+        EXPECT_TRUE(got.covered().empty());
+        for (int y = 0; y < 64; ++y)
+          for (int x = 0; x < 64; ++x) {
+            const Color kept(x * 4, y * 4, 90);
+            // Past the covers a shape picks, a covered pixel may be drawn.
+            if (covers.size() > 32 && covered(x, y) && got.get_at(x, y) == want.get_at(x, y))
+              continue;
+            ASSERT_EQ(got.get_at(x, y), covered(x, y) ? kept : want.get_at(x, y))
+                << shape.name << (mode == Paint::Blend ? " blended" : "") << ", covers " << set
+                << ", at " << x << "," << y;
+          }
       }
-      EXPECT_TRUE(got.covered().empty());
-      for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x)
-          ASSERT_EQ(got.get_at(x, y), covered(x, y) ? Color(x * 4, y * 4, 90) : want.get_at(x, y))
-              << shape.name << (mode == Paint::Blend ? " blended" : "") << " at " << x << "," << y;
-    }
+  }
 }
 
 // A row met by more covers than can be sorted still paints every pixel
