@@ -89,8 +89,8 @@ TEST(BotFrames, RefusesFramesNoServerMaySend) {
     EXPECT_EQ(tv::bot::read_frame(c.bytes, 1 << 20, f), FrameStatus::kBad) << c.what;
   }
   Frame ping;
-  ASSERT_EQ(tv::bot::read_frame(std::string("\x89\x02hi", 4), 1 << 20, ping),
-            FrameStatus::kComplete);
+  const std::string ping_bytes("\x89\x02hi", 4);  // the frame points into it
+  ASSERT_EQ(tv::bot::read_frame(ping_bytes, 1 << 20, ping), FrameStatus::kComplete);
   EXPECT_EQ(ping.opcode, Opcode::kPing);
   EXPECT_EQ(ping.payload, "hi");
 }
