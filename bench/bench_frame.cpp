@@ -220,7 +220,7 @@ void run_frames(benchmark::State& state, Scene scene) {
   for (int i = 0; i < 120; ++i) {  // warm the caches
     if (walking) walk(*g, dir);
     g->frame(in);
-    w.display.scale_display(g->canvas());
+    w.display.scale_display(g->canvas(), &g->canvas_change());
     clock.advance(1.0 / 60);
   }
   long frames = 0;
@@ -230,7 +230,7 @@ void run_frames(benchmark::State& state, Scene scene) {
   for (auto _ : state) {
     if (walking) walk(*g, dir);
     g->frame(in);
-    w.display.scale_display(g->canvas());
+    w.display.scale_display(g->canvas(), &g->canvas_change());
     clock.advance(1.0 / 60);
     ++frames;
   }
@@ -245,7 +245,7 @@ void run_frames(benchmark::State& state, Scene scene) {
   for (int i = 0; i < 10'000; ++i) {
     if (walking) walk(*g, dir);
     g->frame(in);
-    w.display.scale_display(g->canvas());
+    w.display.scale_display(g->canvas(), &g->canvas_change());
     clock.advance(1.0 / 60);
   }
   state.counters["rss_growth_kib_10k"] = static_cast<double>(rss_kib() - rss0);

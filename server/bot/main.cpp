@@ -252,6 +252,13 @@ class Bot : public std::enable_shared_from_this<Bot> {
                              });
   }
 
+  // Ends a connection that broke the protocol; false, for take_frames.
+  bool abandon() {
+    fail();
+    socket().close();
+    return false;
+  }
+
   // False when the connection is over (closed or broken).
   bool take_frames() {
     constexpr std::size_t kMaxMessage = 4 * 1024 * 1024;
@@ -262,11 +269,7 @@ class Bot : public std::enable_shared_from_this<Bot> {
       auto status =
           tv::bot::read_frame(std::string_view(in_.data() + pos, in_len_ - pos), kMaxMessage, f);
       if (status == tv::bot::FrameStatus::kNeedMore) break;
-      if (status == tv::bot::FrameStatus::kBad) {
-        fail();
-        socket().close();
-        return false;
-      }
+      if (status == tv::bot::FrameStatus::kBad) return abandon();
       pos += f.size;
       switch (f.opcode) {
         case tv::bot::Opcode::kPing:
@@ -289,11 +292,7 @@ class Bot : public std::enable_shared_from_this<Bot> {
             on_message(f.payload);
           } else {
             fragments_.append(f.payload);
-            if (fragments_.size() > kMaxMessage) {
-              fail();
-              socket().close();
-              return false;
-            }
+            if (fragments_.size() > kMaxMessage) return abandon();
             if (f.fin) {
               on_message(fragments_);
               fragments_.clear();

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
@@ -156,10 +157,10 @@ bool Display::hidden() const {
   return (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
 }
 
-void Display::scale_display(const gfx::Surface& logical) {
+void Display::scale_display(const gfx::Surface& logical, const gfx::CanvasChange* change) {
   if (!logical.valid() || hidden()) return;
   if (direct_) {
-    present_direct(logical);
+    present_direct(logical, change);
     return;
   }
   int ow = 0, oh = 0;
@@ -213,28 +214,48 @@ int Display::on_window_event(void* self, SDL_Event* e) {
   return 0;
 }
 
-void Display::present_direct(const gfx::Surface& logical) {
+void Display::present_direct(const gfx::Surface& logical, const gfx::CanvasChange* change) {
   // SDL makes the surface anew after a resize; asking each frame is a lookup.
   SDL_Surface* s = xrgb_window_surface(window_);
   if (!s || s->w <= 0 || s->h <= 0) return;
   const int cw = logical.width(), ch = logical.height();
+  const std::uint64_t stamp = logical.stamp();
   bool whole = send_whole_.exchange(false) || s != shown_into_ || s->w != shown_w_ ||
-               s->h != shown_h_ || shown_.width() != cw || shown_.height() != ch;
-  if (whole && (shown_.width() != cw || shown_.height() != ch)) shown_ = gfx::Surface(cw, ch);
+               s->h != shown_h_ || shown_stamp_ == 0 || changed_.size() != std::size_t(ch);
+  if (!whole && stamp == shown_stamp_) return;  // the window already shows this canvas
+  const bool told = !whole && change && change->from == shown_stamp_ && change->to == stamp;
+  if (!told && (!shown_valid_ || shown_.width() != cw || shown_.height() != ch)) whole = true;
   changed_.assign(static_cast<std::size_t>(ch), whole ? 1 : 0);
   bool any = whole;
-  for (int y = 0; y < ch; ++y) {
-    const std::size_t bytes = static_cast<std::size_t>(cw) * 4;
-    if (!whole && std::memcmp(logical.row(y), shown_.row(y), bytes) == 0) continue;
-    std::memcpy(shown_.row(y), logical.row(y), bytes);
-    changed_[static_cast<std::size_t>(y)] = 1;
-    any = true;
+  if (told) {
+    // Only the rows the change names; the copy to compare with is left
+    // behind.
+    for (const gfx::Rect& r : change->rects)
+      for (int y = std::max(r.y, 0); y < std::min(r.bottom(), ch); ++y) {
+        changed_[static_cast<std::size_t>(y)] = 1;
+        any = true;
+      }
+    shown_valid_ = false;
+  } else {
+    if (shown_.width() != cw || shown_.height() != ch) shown_ = gfx::Surface(cw, ch);
+    for (int y = 0; y < ch; ++y) {
+      const std::size_t bytes = static_cast<std::size_t>(cw) * 4;
+      if (!whole && std::memcmp(logical.row(y), shown_.row(y), bytes) == 0) continue;
+      std::memcpy(shown_.row(y), logical.row(y), bytes);
+      changed_[static_cast<std::size_t>(y)] = 1;
+      any = true;
+    }
+    shown_valid_ = true;
   }
-  if (!any) return;  // the window already shows this frame
+  if (!any) {
+    shown_stamp_ = stamp;
+    return;  // the window already shows this frame
+  }
   if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) {
     send_whole_ = true;
     return;
   }
+  shown_stamp_ = stamp;
   auto* px = static_cast<std::uint32_t*>(s->pixels);
   gfx::scale_into(logical, px, s->w, s->h, s->pitch / 4, changed_.data());
   if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "gfx/draw_log.hpp"
 #include "gfx/surface.hpp"
 
 union SDL_Event;
@@ -52,7 +53,9 @@ class Display {
 
   gfx::Point window_size() const;
   // Presents the canvas; nothing while the window is minimized or hidden.
-  void scale_display(const gfx::Surface& logical);
+  // `change`, when given, tells what changed since an earlier canvas: when
+  // that is the one the window shows, only those rows are sent.
+  void scale_display(const gfx::Surface& logical, const gfx::CanvasChange* change = nullptr);
   // True while nobody can see the window (minimized or hidden).
   bool hidden() const;
   // Hides or shows the system cursor.
@@ -63,7 +66,7 @@ class Display {
   const SDL_Surface* window_pixels() const;
 
  private:
-  void present_direct(const gfx::Surface& logical);
+  void present_direct(const gfx::Surface& logical, const gfx::CanvasChange* change);
   // Window events that leave the window's pixels to be sent again whole.
   static int on_window_event(void* self, SDL_Event* e);
 
@@ -75,7 +78,10 @@ class Display {
   // differ from it are stretched and handed to the windowing system, and a
   // frame where none changed sends nothing. Set when the window shows
   // again, was uncovered or resized: the next frame is sent whole.
+  // Frames sent by their change alone leave it behind (shown_valid_).
   gfx::Surface shown_;
+  bool shown_valid_ = false;
+  std::uint64_t shown_stamp_ = 0;      // the stamp of the canvas shown
   std::vector<std::uint8_t> changed_;  // per canvas row
   std::vector<SDL_Rect> spans_;        // window rows to send
   const SDL_Surface* shown_into_ = nullptr;

@@ -30,7 +30,7 @@ std::optional<Record> run_game(AppContext& app, Record char_data, const std::str
       break;
     }
     if (out == FrameOutcome::Quit) break;
-    if (!app.platform.end_frame(game.canvas())) break;
+    if (!app.platform.end_frame(game.canvas(), &game.canvas_change())) break;
   }
   app.platform.set_dump_source({});
   return result;

@@ -142,8 +142,8 @@ void Platform::push_back_events(std::vector<std::vector<InputEvent>> frames) {
     if (!batch.empty()) held_back_.push_back(std::move(batch));
 }
 
-bool Platform::end_frame(const gfx::Surface& canvas) {
-  display_.scale_display(canvas);
+bool Platform::end_frame(const gfx::Surface& canvas, const gfx::CanvasChange* change) {
+  display_.scale_display(canvas, change);
   auto [s0, s1] = cfg_.screenshots.equal_range(frame_);
   for (auto it = s0; it != s1; ++it)
     if (!gfx::save_png(canvas, it->second))

@@ -45,9 +45,11 @@ class Platform {
   // Waits for the next frame tick (no catching up) and gathers this frame's
   // input: window events, then the script's.
   const FrameInput& begin_frame();
-  // Presents the canvas and writes any screenshot or dump due this frame.
-  // Returns false once the frame limit is reached: the screen must stop.
-  bool end_frame(const gfx::Surface& canvas);
+  // Presents the canvas (with what changed on it, when known: see
+  // Display::scale_display) and writes any screenshot or dump due this
+  // frame. Returns false once the frame limit is reached: the screen must
+  // stop.
+  bool end_frame(const gfx::Surface& canvas, const gfx::CanvasChange* change = nullptr);
 
   int frame() const { return frame_; }
   bool finished() const { return cfg_.max_frames >= 0 && frame_ >= cfg_.max_frames; }

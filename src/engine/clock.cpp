@@ -15,15 +15,34 @@ std::function<std::uint64_t()>& ticks_source() {
   return f;
 }
 const auto kStart = std::chrono::steady_clock::now();
+
+struct Held {
+  int depth = 0;
+  double wall = 0;
+  std::uint64_t ticks = 0;
+};
+thread_local Held t_held;
 }  // namespace
 
+HeldClocks::HeldClocks() {
+  if (t_held.depth == 0) {
+    t_held.wall = wall_time();
+    t_held.ticks = ticks_ms();
+  }
+  ++t_held.depth;
+}
+
+HeldClocks::~HeldClocks() { --t_held.depth; }
+
 double wall_time() {
+  if (t_held.depth > 0) return t_held.wall;
   if (auto& f = wall_source()) return f();
   using namespace std::chrono;
   return duration<double>(system_clock::now().time_since_epoch()).count();
 }
 
 std::uint64_t ticks_ms() {
+  if (t_held.depth > 0) return t_held.ticks;
   if (auto& f = ticks_source()) return f();
   using namespace std::chrono;
   return static_cast<std::uint64_t>(

@@ -15,6 +15,17 @@ std::uint64_t ticks_ms();
 void set_wall_clock(std::function<double()> f);
 void set_ticks_clock(std::function<std::uint64_t()> f);
 
+// Holds both clocks, for the thread that made it, at their readings when it
+// was made until it is gone: a frame drawn in several passes reads one time
+// in all of them. Holds nest (the outermost one sets the time).
+class HeldClocks {
+ public:
+  HeldClocks();
+  ~HeldClocks();
+  HeldClocks(const HeldClocks&) = delete;
+  HeldClocks& operator=(const HeldClocks&) = delete;
+};
+
 // A manual clock for tests and headless runs: installs itself on
 // construction, restores the real clocks when destroyed.
 class ManualClock {

@@ -8,6 +8,7 @@
 #include "engine/world.hpp"
 #include "engine/world_layers.hpp"
 #include "gfx/blit.hpp"
+#include "gfx/draw_log.hpp"
 
 namespace tv {
 
@@ -178,6 +179,15 @@ void MapLayer::draw(gfx::Surface& target, int cam_x, int cam_y, const TileSprite
     draw_map(target, cam_x, cam_y, tspr);
     return;
   }
+  if (target.recording()) {
+    // Each pixel depends on the camera and the pictures alone.
+    gfx::KeyHash key(40);
+    key.add(gfx::Point{cam_x, cam_y}).add(background).add(gfx::Point{w, h});
+    for (const PictureId& p : now)
+      key.add(reinterpret_cast<std::uintptr_t>(p.pixels)).add(int(p.alpha));
+    target.record(key.value(), target.rect());
+    return;
+  }
   if (!layer_.valid() || layer_.width() != w || layer_.height() != h) {
     layer_ = gfx::Surface(w, h);
     valid_ = false;
@@ -204,15 +214,18 @@ void MapLayer::draw(gfx::Surface& target, int cam_x, int cam_y, const TileSprite
   shown_ = view;
   valid_ = true;
 
-  // The copy: each row in two pieces, split where the wrap falls.
+  // The copy within the clip: each row in up to two pieces, split where the
+  // wrap falls (target column `split` takes layer column 0).
+  const gfx::Rect c = target.clip();
   const int x0 = floormod(cam_x, w);
-  const auto left = static_cast<std::size_t>(w - x0) * 4;
-  const auto right = static_cast<std::size_t>(x0) * 4;
-  for (int y = 0; y < h; ++y) {
+  const int split = w - x0;
+  const int mid = std::clamp(split, c.x, c.right());
+  for (int y = c.y; y < c.bottom(); ++y) {
     const std::uint32_t* src = layer_.row(floormod(cam_y + y, h));
     std::uint32_t* dst = target.row(y);
-    std::memcpy(dst, src + x0, left);
-    if (right) std::memcpy(dst + (w - x0), src, right);
+    if (mid > c.x) std::memcpy(dst + c.x, src + x0 + c.x, static_cast<std::size_t>(mid - c.x) * 4);
+    if (c.right() > mid)
+      std::memcpy(dst + mid, src + (mid - split), static_cast<std::size_t>(c.right() - mid) * 4);
   }
 }
 

@@ -8,6 +8,7 @@
 #include "engine/world.hpp"
 #include "engine/world_layers.hpp"
 #include "gfx/draw.hpp"
+#include "gfx/draw_log.hpp"
 
 namespace tv {
 
@@ -94,8 +95,11 @@ namespace {
 // channel v as round(v × k / 255) with k = 255 − a, exactly what the
 // ordinary transparency blend gives. The factor k comes per byte (the
 // opacity byte gets 255, which keeps it at 255) so that one byte loop in
-// 16-bit arithmetic serves every channel and vectorises.
-void darken_opaque(std::uint32_t* px, const std::uint32_t* keep, int n) {
+// 16-bit arithmetic serves every channel and vectorises: twice as wide
+// where the processor has AVX2 (picked when the program starts).
+__attribute__((target_clones("avx2", "default"))) void darken_opaque(std::uint32_t* px,
+                                                                     const std::uint32_t* keep,
+                                                                     int n) {
   auto* b = reinterpret_cast<std::uint8_t*>(px);
   const auto* k = reinterpret_cast<const std::uint8_t*>(keep);
   const int bytes = 4 * n;
@@ -154,9 +158,10 @@ struct DarknessKey {
   friend bool operator==(const DarknessKey&, const DarknessKey&) = default;
 };
 
-// The factors of the part of the clip the light picture covers, one word per
-// pixel, kept between frames; the rest of the clip is the even veil, whose
-// factors are one repeated word (a row of them serves every row).
+// The factors of the light picture (or of the part of the clip it covers,
+// for the key's position and clip), one word per pixel, kept between frames;
+// the rest of the clip is the even veil, whose factors are one repeated word
+// (a row of them serves every row).
 struct DarknessCache {
   DarknessKey key;
   gfx::Rect lit{};                  // where the light lands, inside the clip
@@ -280,12 +285,21 @@ void draw_with_fresh_factors(gfx::Surface& surface, const DarknessKey& key) {
 }
 
 // The overlay from the kept factors of the light's square.
+// The factors are kept for the whole light picture, wherever it lands (the
+// camera lags the player by a pixel now and then) and whatever part of the
+// target is drawn (a part redrawn).
 void draw_with_kept_factors(gfx::Surface& surface, const DarknessKey& key) {
   DarknessCache& c = darkness_cache();
-  if (!(c.key == key)) build_factors(c, key);
-  const gfx::Rect lit = c.lit;
-  darken_rows(surface, key.clip, lit, key.a, [&c, lit](int y) {
-    return c.keep.data() + static_cast<std::ptrdiff_t>(y - lit.y) * lit.w;
+  DarknessKey whole = key;
+  whole.lx = whole.ly = 0;
+  whole.clip = key.light ? key.light->rect() : gfx::Rect{};
+  if (!(c.key == whole)) build_factors(c, whole);
+  gfx::Rect lit{};
+  if (key.light)
+    lit = gfx::Rect{key.lx, key.ly, key.light->width(), key.light->height()}.intersect(key.clip);
+  const int w = c.lit.w;
+  darken_rows(surface, key.clip, lit, key.a, [&c, &key, lit, w](int y) {
+    return c.keep.data() + static_cast<std::ptrdiff_t>(y - key.ly) * w + (lit.x - key.lx);
   });
 }
 
@@ -298,7 +312,18 @@ void darkness_with(gfx::Surface& surface, double visual_x, double visual_y,
   int a = 0, m = 0;
   if (!darkness_levels(a, m)) return;
   if (!surface.valid() || surface.clip().empty()) return;
-  draw(surface, darkness_key(surface, a, m, visual_x, visual_y, direction, cam_x, cam_y));
+  const DarknessKey k = darkness_key(surface, a, m, visual_x, visual_y, direction, cam_x, cam_y);
+  if (surface.recording()) {
+    surface.record(gfx::KeyHash(41)
+                       .add(a)
+                       .add(m)
+                       .add(k.light ? k.light->stamp() : 0)
+                       .add(gfx::Point{k.lx, k.ly})
+                       .value(),
+                   surface.rect());
+    return;
+  }
+  draw(surface, k);
 }
 
 }  // namespace

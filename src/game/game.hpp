@@ -38,6 +38,7 @@
 #include "engine/world.hpp"
 #include "engine/world_layers.hpp"
 #include "game/windows.hpp"
+#include "gfx/draw_log.hpp"
 #include "gfx/text.hpp"
 #include "ui/chat_box.hpp"
 #include "ui/drag_state.hpp"
@@ -101,6 +102,8 @@ class Game {
   FrameOutcome frame(const FrameInput& in);
   // The finished canvas of the last frame.
   const gfx::Surface& canvas() const { return logical; }
+  // What the last frame drawn changed on the canvas.
+  const gfx::CanvasChange& canvas_change() const { return change_; }
   // Builds the save of the character, merges it into the game's record and
   // returns that record.
   Record save_and_exit();
@@ -170,12 +173,23 @@ class Game {
   gfx::Point mouse;  // logical mouse position of this frame
 
   gfx::Surface logical;
+  // The game view: a part of the canvas, drawn on in place.
   gfx::Surface game_surf;
+  gfx::Rect view_at_{};
   // Every layer drawn from scratch each frame, ignoring what is kept from
   // earlier frames: the reference the kept layers are checked against.
   bool draw_everything = false;
   // The terrain of the game view.
   MapLayer map_layer;
+  // The last two frames' records of what they drew (see gfx::DrawLog), the
+  // newer one valid for the canvas as it stands, and the parts this frame
+  // redrew.
+  static constexpr std::size_t kDamageRects = 6;
+  std::array<gfx::DrawLog, 2> frame_logs_;
+  int log_now_ = 0;
+  bool log_valid_ = false;
+  std::vector<gfx::Rect> damage_;
+  gfx::CanvasChange change_;
 
   // ---- Rules (each in its own unit) ------------------------------------------
   // Frame phases.
@@ -232,6 +246,8 @@ class Game {
   PanelStats panel_stats() const;
   // Composition.
   void draw_frame();
+  void draw_changed();
+  void draw_layers();
   void draw_floor_items(gfx::Surface& gs);
   void draw_panel_layers();
   void draw_hud_under_bags();

@@ -1,10 +1,12 @@
 // Drawing one frame: the game view's layers, then the canvas's.
+#include "engine/clock.hpp"
 #include "engine/multiplayer.hpp"
 #include "engine/numbers.hpp"
 #include "game/assets.hpp"
 #include "game/game.hpp"
 #include "gfx/blit.hpp"
 #include "gfx/draw.hpp"
+#include "gfx/draw_log.hpp"
 #include "ui/enemy_panel.hpp"
 #include "ui/hotkey_menu.hpp"
 
@@ -17,6 +19,57 @@ constexpr Color kBorderCold{50, 40, 60};
 }  // namespace
 
 void Game::draw_frame() {
+  const std::uint64_t before_stamp = logical.stamp();
+  draw_changed();
+  // The game view is drawn through a view of the canvas.
+  if (!damage_.empty()) logical.touch();
+  change_ = gfx::CanvasChange{before_stamp, logical.stamp(), damage_};
+}
+
+void Game::draw_changed() {
+  if (res.mp) res.mp->update_visuals();
+  // Every pass draws the same moment.
+  const HeldClocks held;
+  const Layout& l = layout();
+  const gfx::Rect view{LEFT_BORDER_W, 0, l.game_width, l.game_height};
+  if (game_surf.width() != view.w || game_surf.height() != view.h || view_at_ != view) {
+    game_surf = gfx::Surface::view_of(logical, view);
+    view_at_ = view;
+    log_valid_ = false;
+  }
+  if (draw_everything) {
+    draw_layers();
+    damage_.assign(1, logical.rect());
+    log_valid_ = false;
+    return;
+  }
+  // What this frame draws, recorded; then only the parts where it differs
+  // from what the last frame drew are drawn.
+  gfx::DrawLog& now = frame_logs_[log_now_];
+  gfx::DrawLog& before = frame_logs_[1 - log_now_];
+  now.clear();
+  logical.record_into(&now);
+  game_surf.record_into(&now, {view.x, view.y});
+  draw_layers();
+  logical.record_into(nullptr);
+  game_surf.record_into(nullptr);
+  if (log_valid_) {
+    gfx::damage_between(before, now, kDamageRects, damage_);
+  } else {
+    damage_.assign(1, logical.rect());
+  }
+  for (const gfx::Rect& r : damage_) {
+    logical.limit_to(r);
+    game_surf.limit_to({r.x - view.x, r.y - view.y, r.w, r.h});
+    draw_layers();
+  }
+  logical.unlimit();
+  game_surf.unlimit();
+  log_now_ = 1 - log_now_;
+  log_valid_ = true;
+}
+
+void Game::draw_layers() {
   gfx::Font& font = res.fonts.font();
   gfx::Surface& gs = game_surf;
   gs.reset_clip();
@@ -52,7 +105,6 @@ void Game::draw_frame() {
   for (const AttackEffect& e : effects) e.draw(gs, cam_x, cam_y);
   for (const HealEffect& h : heal_effects) h.draw(gs, cam_x, cam_y);
   for (const FloatingText& f : floats) f.draw(gs, cam_x, cam_y);
-  if (res.mp) res.mp->update_visuals();
   draw_other_players(gs);
   player.draw(gs, cam_x, cam_y, &font, char_name, gm_mode);
   if (draw_everything)
@@ -61,15 +113,12 @@ void Game::draw_frame() {
     draw_darkness(gs, player.visual_x, player.visual_y, player.direction, cam_x, cam_y);
   draw_hotkey_bar(gs, windows.hotkey_menu, font);
 
-  // The canvas.
+  // The canvas around the game view, which is drawn on the canvas itself.
   const Layout& l = layout();
   logical.reset_clip();
-  // The canvas background; the game view's copy covers its own part whole.
   logical.fill(kCanvasFill, {0, 0, LEFT_BORDER_W, l.game_height});
   logical.fill(kCanvasFill, {LEFT_BORDER_W + l.game_width, 0, LOGICAL_W, l.game_height});
   logical.fill(kCanvasFill, {0, l.game_height, LOGICAL_W, LOGICAL_H});
-  // The game view is opaque (filled with the background first): a plain copy.
-  gfx::blit_replace(logical, gs, {LEFT_BORDER_W, 0});
   gfx::blit(logical, res.assets.left_border, {0, 0});
   if (draw_everything)
     chat.draw(logical, LEFT_BORDER_W, l.game_height, l.game_width, l.chat_height);

@@ -111,10 +111,8 @@ FrameOutcome Game::frame(const FrameInput& in) {
     if (tooltip->timer <= 0) tooltip.reset();
   }
 
-  // 16–17. Mouse for hover effects; the game view follows the layout.
+  // 16–17. Mouse for hover effects.
   mouse = st.mouse;
-  if (game_surf.width() != layout().game_width || game_surf.height() != layout().game_height)
-    game_surf = gfx::Surface(layout().game_width, layout().game_height);
 
   // 18. Draw (not while the window is out of sight).
   if (in.visible) draw_frame();

@@ -157,7 +157,6 @@ StepResult InputChain::border_motion(Game& g, const InputEvent& e, const InputSt
   }
   if (changed) {
     _recalc_layout();
-    g.game_surf = gfx::Surface(l.game_width, l.game_height);
     g.panel_x = LEFT_BORDER_W + l.game_width;
   }
   return StepResult::Claimed;

@@ -54,9 +54,9 @@ Record Game::save_and_exit() {
 }
 
 void Game::setup() {
-  // 1. The canvas and the game view at the current layout.
+  // 1. The canvas (the game view, a part of it, follows the layout as each
+  // frame is drawn).
   logical = gfx::Surface(LOGICAL_W, LOGICAL_H);
-  game_surf = gfx::Surface(layout().game_width, layout().game_height);
 
   // 2. The item catalogue.
   item_reg = build_item_catalogue(res.fonts.font(), res.assets.casco_spr);

@@ -8,6 +8,7 @@
 
 #include "gfx/blend_rows.hpp"
 #include "gfx/draw.hpp"
+#include "gfx/draw_log.hpp"
 
 namespace tv::gfx {
 namespace {
@@ -27,6 +28,18 @@ bool clip_blit(const Surface& dst, const Surface& src, Point at, std::optional<R
   Rect d = Rect{ox, oy, s.w, s.h}.intersect(dst.clip());
   if (d.empty()) return false;
   out = Span2D{s.x + (d.x - ox), s.y + (d.y - oy), d.x, d.y, d.w, d.h};
+  return true;
+}
+
+// Records the blit instead when the target records; true then.
+bool recorded(Surface& dst, const Surface& src, Point at, std::optional<Rect> area, int op,
+              int opacity = 255) {
+  if (!dst.recording()) return false;
+  Span2D sp;
+  if (!clip_blit(dst, src, at, area, sp)) return true;
+  KeyHash key(static_cast<std::uint64_t>(op));
+  key.add(src.stamp()).add(int(src.alpha())).add(opacity).add(Point{sp.dx - sp.sx, sp.dy - sp.sy});
+  dst.record(key.value(), Rect{sp.dx, sp.dy, sp.w, sp.h});
   return true;
 }
 
@@ -53,7 +66,7 @@ inline std::uint32_t chan(std::uint32_t p, int shift) { return (p >> shift) & 0x
 
 void blit(Surface& dst, const Surface& src, Point at, std::optional<Rect> area) {
   const std::uint32_t m = src.alpha();
-  if (m == 0) return;
+  if (m == 0 || recorded(dst, src, at, area, 20)) return;
   if (m == 255) {
     // Pixels the target has covered are left out.
     Span2D sp;
@@ -84,7 +97,7 @@ void blit(Surface& dst, const Surface& src, Point at, std::optional<Rect> area) 
 
 void blit_alpha(Surface& dst, const Surface& src, Point at, std::uint8_t opacity) {
   const std::uint32_t m = (std::uint32_t(src.alpha()) * opacity + 127) / 255;
-  if (m == 0) return;
+  if (m == 0 || recorded(dst, src, at, std::nullopt, 21, opacity)) return;
   blit_each(dst, src, at, std::nullopt, [m](std::uint32_t d, std::uint32_t s) {
     s = mul_alpha(s, m);
     const std::uint32_t sa = s >> 24;
@@ -95,6 +108,7 @@ void blit_alpha(Surface& dst, const Surface& src, Point at, std::uint8_t opacity
 }
 
 void blit_replace(Surface& dst, const Surface& src, Point at, std::optional<Rect> area) {
+  if (recorded(dst, src, at, area, 22)) return;
   Span2D sp;
   if (!clip_blit(dst, src, at, area, sp)) return;
   for (int y = 0; y < sp.h; ++y)
@@ -103,6 +117,7 @@ void blit_replace(Surface& dst, const Surface& src, Point at, std::optional<Rect
 }
 
 void blit_sub(Surface& dst, const Surface& src, Point at) {
+  if (recorded(dst, src, at, std::nullopt, 23)) return;
   blit_each(dst, src, at, std::nullopt, [](std::uint32_t d, std::uint32_t s) {
     std::uint32_t out = 0;
     for (int sh = 0; sh < 32; sh += 8) {
@@ -114,6 +129,7 @@ void blit_sub(Surface& dst, const Surface& src, Point at) {
 }
 
 void blit_add_rgb(Surface& dst, const Surface& src, Point at) {
+  if (recorded(dst, src, at, std::nullopt, 24)) return;
   blit_each(dst, src, at, std::nullopt, [](std::uint32_t d, std::uint32_t s) {
     std::uint32_t out = d & 0xFF000000u;
     for (int sh = 0; sh < 24; sh += 8) {
@@ -125,6 +141,7 @@ void blit_add_rgb(Surface& dst, const Surface& src, Point at) {
 }
 
 void blit_mult(Surface& dst, const Surface& src, Point at) {
+  if (recorded(dst, src, at, std::nullopt, 25)) return;
   blit_each(dst, src, at, std::nullopt, [](std::uint32_t d, std::uint32_t s) {
     std::uint32_t out = 0;
     for (int sh = 0; sh < 32; sh += 8) out |= ((chan(d, sh) * chan(s, sh) + 127) / 255) << sh;
@@ -177,6 +194,10 @@ void scale_into(const Surface& src, std::uint32_t* dst, int w, int h, int pitch,
 }
 
 void scale_into(const Surface& src, Surface& dst) {
+  if (dst.recording()) {
+    dst.record(KeyHash(30).add(src.stamp()).add(dst.rect()).value(), dst.rect());
+    return;
+  }
   scale_into(src, dst.pixels(), dst.width(), dst.height(), dst.pitch());
 }
 

@@ -4,9 +4,11 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 #include "gfx/blend_rows.hpp"
+#include "gfx/draw_log.hpp"
 
 namespace tv::gfx {
 
@@ -65,18 +67,20 @@ class Painter {
         clip_(box(s.clip())),
         src_(pack(c)),
         blend_(mode == Paint::Blend && c.a != 255),
-        covers_(s, s.clip()) {
+        covers_(s, Rect{}) {
     live_ = s.valid() && !clip_.empty() && !(mode == Paint::Blend && c.a == 0);
   }
 
   bool live() const { return live_; }
-  // Keeps to the covers that meet `b` (the shape's box): no pixel outside it
-  // is painted. False when one cover hides all of it, or it leaves the clip.
+  // Picks the covers that meet `b` (the shape's box, or the clip for shapes
+  // without one); no pixel outside it may be painted after. False when one
+  // cover hides all of it, or it leaves the clip. Until this is called no
+  // cover is looked at.
   bool limit_to(const Box& b) {
     const i64 x0 = std::max(b.x, clip_.x), y0 = std::max(b.y, clip_.y);
     const i64 x1 = std::min(b.right(), clip_.right()), y1 = std::min(b.bottom(), clip_.bottom());
     if (x0 >= x1 || y0 >= y1) return false;
-    if (covers_.none()) return true;
+    if (s_.covered().empty()) return true;
     covers_.pick(s_, Rect{int(x0), int(y0), int(x1 - x0), int(y1 - y0)});
     return !covers_.all();
   }
@@ -327,9 +331,33 @@ void polygon_outline(Painter& p, std::span<const Point> pts, i64 width) {
   paint_runs(p, runs);
 }
 
+// A box holding every pixel a line of `width` through `pts` may paint.
+Rect points_box(std::span<const Point> pts, int width) {
+  i64 x0 = pts[0].x, y0 = pts[0].y, x1 = x0, y1 = y0;
+  for (Point q : pts) {
+    x0 = std::min<i64>(x0, q.x);
+    y0 = std::min<i64>(y0, q.y);
+    x1 = std::max<i64>(x1, q.x);
+    y1 = std::max<i64>(y1, q.y);
+  }
+  const i64 m = i64(width) + 2;
+  const auto clamp = [](i64 v) {
+    return static_cast<int>(std::clamp<i64>(v, -(1 << 29), 1 << 29));
+  };
+  const int l = clamp(x0 - m), t = clamp(y0 - m);
+  return Rect{l, t, clamp(x1 + m + 1) - l, clamp(y1 + m + 1) - t};
+}
+Rect points_box(std::initializer_list<Point> pts, int width) {
+  return points_box(std::span<const Point>(pts.begin(), pts.size()), width);
+}
+
 }  // namespace
 
 void draw_rect(Surface& dst, Color c, Rect r, int width, int radius, Paint mode) {
+  if (dst.recording()) {
+    dst.record(KeyHash(10).add(c).add(r).add(width).add(radius).add(int(mode)).value(), r);
+    return;
+  }
   Painter p(dst, c, mode);
   const Box b = box(r);
   if (b.empty() || width < 0 || !p.live() || !p.limit_to(b)) return;
@@ -356,19 +384,34 @@ void draw_rect(Surface& dst, Color c, Rect r, int width, int radius, Paint mode)
 
 void draw_circle(Surface& dst, Color c, Point center, int radius, int width, Paint mode) {
   if (radius < 1 || width < 0) return;
+  if (dst.recording()) {
+    dst.record(KeyHash(11).add(c).add(center).add(radius).add(width).add(int(mode)).value(),
+               Rect{center.x - radius - 1, center.y - radius - 1, 2 * radius + 2, 2 * radius + 2});
+    return;
+  }
   Painter p(dst, c, mode);
   const i64 rad = radius;
   ellipse_shape(p, Box{center.x - rad, center.y - rad, 2 * rad, 2 * rad}, width);
 }
 
 void draw_ellipse(Surface& dst, Color c, Rect r, int width, Paint mode) {
+  if (dst.recording()) {
+    dst.record(KeyHash(12).add(c).add(r).add(width).add(int(mode)).value(), r.inflate(2, 2));
+    return;
+  }
   Painter p(dst, c, mode);
   ellipse_shape(p, box(r), width);
 }
 
 void draw_line(Surface& dst, Color c, Point a, Point b, int width, Paint mode) {
+  if (dst.recording()) {
+    if (width >= 1)
+      dst.record(KeyHash(13).add(c).add(a).add(b).add(width).add(int(mode)).value(),
+                 points_box({a, b}, width));
+    return;
+  }
   Painter p(dst, c, mode);
-  if (width < 1 || !p.live()) return;
+  if (width < 1 || !p.live() || !p.limit_to(p.clip())) return;
   // Runs of one line lie on distinct rows (or columns), so none overlap.
   line_runs(
       p.clip(), a, b, width, [&](i64 y, i64 x0, i64 x1) { p.hspan(y, x0, x1); },
@@ -376,8 +419,16 @@ void draw_line(Surface& dst, Color c, Point a, Point b, int width, Paint mode) {
 }
 
 void draw_polygon(Surface& dst, Color c, std::span<const Point> pts, int width, Paint mode) {
+  if (dst.recording()) {
+    if (pts.size() < 3 || width < 0) return;
+    KeyHash key(14);
+    key.add(c).add(width).add(int(mode));
+    for (Point q : pts) key.add(q);
+    dst.record(key.value(), points_box(pts, width));
+    return;
+  }
   Painter p(dst, c, mode);
-  if (pts.size() < 3 || width < 0 || !p.live()) return;
+  if (pts.size() < 3 || width < 0 || !p.live() || !p.limit_to(p.clip())) return;
   if (width == 0)
     polygon_fill(p, pts);
   else

@@ -2,12 +2,19 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <utility>
 
+#include "gfx/draw_log.hpp"
+
 namespace tv::gfx {
+namespace {
+// Surfaces are made on worker threads too (pictures decoded off the main one).
+std::atomic<std::uint64_t> g_last_stamp{0};
+}  // namespace
 
 Surface::Surface(int w, int h) {
   if (w < 0) w = 0;
@@ -49,6 +56,28 @@ Surface Surface::adopt(SDL_Surface* s) {
   return out;
 }
 
+Surface Surface::view_of(Surface& parent, Rect r) {
+  r = r.intersect(parent.rect());
+  if (r.empty() || !parent.px_) return Surface(0, 0);
+  Surface out;
+  out.surf_ = SDL_CreateRGBSurfaceWithFormatFrom(parent.row(r.y) + r.x, r.w, r.h, 32,
+                                                 parent.pitch_ * 4, SDL_PIXELFORMAT_ARGB8888);
+  if (!out.surf_) throw std::bad_alloc();
+  SDL_SetSurfaceBlendMode(out.surf_, SDL_BLENDMODE_BLEND);
+  out.bind();
+  return out;
+}
+
+std::uint64_t Surface::stamp() const {
+  if (stamp_ == 0) stamp_ = g_last_stamp.fetch_add(1, std::memory_order_relaxed) + 1;
+  return stamp_;
+}
+
+void Surface::record(std::uint64_t key, Rect box) const {
+  const Rect r = box.intersect(clip());
+  log_->add(key, Rect{r.x + log_at_.x, r.y + log_at_.y, r.w, r.h});
+}
+
 void Surface::bind() {
   w_ = surf_->w;
   h_ = surf_->h;
@@ -66,7 +95,13 @@ Surface::Surface(Surface&& o) noexcept
       pitch_(std::exchange(o.pitch_, 0)),
       alpha_mod_(std::exchange(o.alpha_mod_, 255)),
       clip_(std::exchange(o.clip_, Rect{})),
-      covered_(std::exchange(o.covered_, {})) {}
+      limit_(std::exchange(o.limit_, Rect{})),
+      limited_(std::exchange(o.limited_, false)),
+      log_(std::exchange(o.log_, nullptr)),
+      log_at_(std::exchange(o.log_at_, Point{})),
+      covered_(std::exchange(o.covered_, {})) {
+  o.stamp_ = 0;
+}
 
 Surface& Surface::operator=(Surface&& o) noexcept {
   if (this != &o) {
@@ -79,7 +114,13 @@ Surface& Surface::operator=(Surface&& o) noexcept {
     pitch_ = std::exchange(o.pitch_, 0);
     alpha_mod_ = std::exchange(o.alpha_mod_, 255);
     clip_ = std::exchange(o.clip_, Rect{});
+    limit_ = std::exchange(o.limit_, Rect{});
+    limited_ = std::exchange(o.limited_, false);
+    log_ = std::exchange(o.log_, nullptr);
+    log_at_ = std::exchange(o.log_at_, Point{});
     covered_ = std::exchange(o.covered_, {});
+    stamp_ = 0;
+    o.stamp_ = 0;
   }
   return *this;
 }
@@ -109,14 +150,24 @@ Color Surface::get_at(int x, int y) const {
 
 void Surface::set_at(int x, int y, Color c) {
   if (!px_ || x < 0 || y < 0 || x >= w_ || y >= h_) return;
+  if (limited_ && !limit_.contains(x, y)) return;
+  if (log_) {
+    // Not cut to the clip, as the write is not.
+    log_->add(KeyHash(1).add(c).value(), Rect{x + log_at_.x, y + log_at_.y, 1, 1});
+    return;
+  }
   row(y)[x] = pack(c);
 }
 
 void Surface::fill(Color c) { fill(c, rect()); }
 
 void Surface::fill(Color c, Rect area) {
-  Rect r = area.intersect(clip_);
+  Rect r = area.intersect(clip());
   if (r.empty() || !px_) return;
+  if (log_) {
+    record(KeyHash(2).add(c).value(), r);
+    return;
+  }
   const std::uint32_t p = pack(c);
   for (int y = r.y; y < r.bottom(); ++y) {
     std::uint32_t* d = row(y) + r.x;
@@ -125,11 +176,5 @@ void Surface::fill(Color c, Rect area) {
 }
 
 void Surface::set_clip(Rect r) { clip_ = r.intersect(rect()); }
-
-bool Surface::hidden(Rect r) const {
-  for (const Rect& c : covered_)
-    if (r.x >= c.x && r.y >= c.y && r.right() <= c.right() && r.bottom() <= c.bottom()) return true;
-  return false;
-}
 
 }  // namespace tv::gfx

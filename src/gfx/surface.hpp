@@ -6,6 +6,8 @@
 // that ordinary blits multiply into every source pixel's alpha, a clipping
 // rectangle that every drawing operation and blit respects, and a list of
 // covered rectangles (see CoverScope) that the busiest primitives may skip.
+// A surface may record what is drawn on it instead of painting (see
+// DrawLog), and carries a stamp that changes whenever its pixels may have.
 
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +18,8 @@
 struct SDL_Surface;
 
 namespace tv::gfx {
+
+class DrawLog;
 
 struct Color {
   std::uint8_t r = 0, g = 0, b = 0, a = 255;
@@ -74,6 +78,9 @@ class Surface {
   // Takes ownership of an SDL surface, converting it to ARGB8888 if needed.
   // A null pointer gives an empty surface.
   static Surface adopt(SDL_Surface* s);
+  // A surface over the pixels of `r` (cut to the parent) of `parent`, which
+  // must outlive it: drawing on it draws on the parent.
+  static Surface view_of(Surface& parent, Rect r);
 
   Surface(const Surface&) = delete;
   Surface& operator=(const Surface&) = delete;
@@ -90,15 +97,22 @@ class Surface {
   int height() const { return h_; }
   Rect rect() const { return Rect{0, 0, w_, h_}; }
 
-  // Row-major pixel access; pitch is in pixels.
-  std::uint32_t* pixels() { return px_; }
+  // Row-major pixel access; pitch is in pixels. Writable access renews the
+  // stamp.
+  std::uint32_t* pixels() {
+    stamp_ = 0;
+    return px_;
+  }
   const std::uint32_t* pixels() const { return px_; }
   int pitch() const { return pitch_; }
-  std::uint32_t* row(int y) { return px_ + static_cast<std::ptrdiff_t>(y) * pitch_; }
+  std::uint32_t* row(int y) {
+    stamp_ = 0;
+    return px_ + static_cast<std::ptrdiff_t>(y) * pitch_;
+  }
   const std::uint32_t* row(int y) const { return px_ + static_cast<std::ptrdiff_t>(y) * pitch_; }
 
   // Pixel probes; out-of-range reads give a transparent black pixel and
-  // out-of-range writes are ignored. set_at ignores the clip.
+  // out-of-range writes are ignored. set_at ignores the clip (not the limit).
   Color get_at(int x, int y) const;
   void set_at(int x, int y, Color c);
 
@@ -114,20 +128,39 @@ class Surface {
   // Clipping rectangle (always inside the surface); reset_clip() = whole.
   void set_clip(Rect r);
   void reset_clip() { clip_ = rect(); }
-  Rect clip() const { return clip_; }
+  // The clip, within the limit while there is one.
+  Rect clip() const { return limited_ ? clip_.intersect(limit_) : clip_; }
+  // Keeps all drawing inside `r` as well as the clip, whatever clips are set
+  // meanwhile, until unlimit().
+  void limit_to(Rect r) {
+    limit_ = r;
+    limited_ = true;
+  }
+  void unlimit() { limited_ = false; }
+
+  // A number that stays the same while the pixels do: it changes after any
+  // writable access to them. Two surfaces never share one. Writes through a
+  // view of this surface (view_of) do not change it: touch() does.
+  std::uint64_t stamp() const;
+  void touch() { stamp_ = 0; }
+
+  // While a log is set, drawing operations paint nothing and add an entry to
+  // it instead, with their box moved by `origin`; null stops recording.
+  void record_into(DrawLog* log, Point origin = {}) {
+    log_ = log;
+    log_at_ = origin;
+  }
+  bool recording() const { return log_ != nullptr; }
+  // Adds the entry of an operation with `key` that may change pixels in
+  // `box` (cut to the clip).
+  void record(std::uint64_t key, Rect box) const;
 
   // Rectangles whose pixels later drawing paints over with opaque colour
   // before anything reads them: a primitive may leave those pixels as they
   // are (translucent fills and ordinary blits do; the result is the same
   // once the opaque paint is done). Set through CoverScope.
+  // The primitives look at them through CoversIn.
   std::span<const Rect> covered() const { return covered_; }
-  // True when `r` lies inside a single covered rectangle.
-  bool hidden(Rect r) const;
-  // Calls f(x0, x1) for each run [x0, x1) of row y within [from, to) that no
-  // covered rectangle holds, left to right. A row met by very many covered
-  // rectangles may get some covered pixels in its runs.
-  template <typename F>
-  void for_each_uncovered_run(int y, int from, int to, F&& f) const;
 
   // The underlying SDL surface (for image I/O and presenting only).
   SDL_Surface* sdl() const { return surf_; }
@@ -143,6 +176,11 @@ class Surface {
   int w_ = 0, h_ = 0, pitch_ = 0;
   std::uint8_t alpha_mod_ = 255;
   Rect clip_{};
+  Rect limit_{};
+  bool limited_ = false;
+  DrawLog* log_ = nullptr;
+  Point log_at_{};
+  mutable std::uint64_t stamp_ = 0;  // 0: a new one is due
   std::vector<Rect> covered_;
   friend class CoverScope;
 };
@@ -211,16 +249,6 @@ void CoversIn::for_each_uncovered_run(int y, int from, int to, F&& f) const {
     if (right[i] > x) x = right[i];
   }
   if (x < to) f(x, to);
-}
-
-template <typename F>
-void Surface::for_each_uncovered_run(int y, int from, int to, F&& f) const {
-  if (from >= to) return;
-  if (covered_.empty()) {
-    f(from, to);
-    return;
-  }
-  CoversIn(*this, Rect{from, y, to - from, 1}).for_each_uncovered_run(y, from, to, f);
 }
 
 // Adds covered rectangles to a surface for a scope (see Surface::covered);

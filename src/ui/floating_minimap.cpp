@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
+#include <utility>
 
 #include "engine/clock.hpp"
 #include "engine/constants.hpp"
@@ -56,6 +58,15 @@ gfx::Surface make_decor(gfx::Font& font, int size) {
   return s;
 }
 
+}  // namespace
+
+namespace {
+bool same_pixels(const gfx::Surface& a, const gfx::Surface& b) {
+  if (a.width() != b.width() || a.height() != b.height()) return false;
+  for (int r = 0; r < a.height(); ++r)
+    if (std::memcmp(a.row(r), b.row(r), static_cast<std::size_t>(a.width()) * 4) != 0) return false;
+  return true;
+}
 }  // namespace
 
 FloatingMinimap::FloatingMinimap(gfx::Font& f) : font(&f), _mask(SIZE, SIZE) {
@@ -120,13 +131,13 @@ void FloatingMinimap::draw(gfx::Surface& canvas, const Player& player,
   }
   // 1–2. The explored cells around the player.
   const int v = trunc_int(SIZE / zoom());
-  if (view_.width() != v) view_ = gfx::Surface(v, v);
+  if (next_.width() != v) next_ = gfx::Surface(v, v);
   const int ox = player.col - floordiv(v, 2), oy = player.row - floordiv(v, 2);
   const std::uint32_t unseen = gfx::pack(kUnseen);
   const FogMap& fog = fog_map();
   const int reach = FOG_REVEAL_RADIUS * FOG_REVEAL_RADIUS;
   for (int r = 0; r < v; ++r) {
-    std::uint32_t* out = view_.row(r);
+    std::uint32_t* out = next_.row(r);
     const int tr = oy + r;
     for (int c = 0; c < v; ++c) {
       const int tc = ox + c;
@@ -144,15 +155,18 @@ void FloatingMinimap::draw(gfx::Surface& canvas, const Player& player,
   for (const Creature* cr : creatures) {
     if (!cr || !cr->alive) continue;
     if (dist2(cr->col - player.col, cr->row - player.row) > reach) continue;
-    view_.set_at(cr->col - ox, cr->row - oy, kDot);
+    next_.set_at(cr->col - ox, cr->row - oy, kDot);
   }
   const int mid = floordiv(v, 2);
   for (int dr = -1; dr <= 1; ++dr)
-    for (int dc = -1; dc <= 1; ++dc) view_.set_at(mid + dc, mid + dr, kPlayer);
-  // 5. Stretched, cut to the circle.
-  if (!scaled_) scaled_ = gfx::Surface(SIZE, SIZE);
-  gfx::scale_into(view_, scaled_);
-  gfx::blit_mult(scaled_, _mask, {0, 0});
+    for (int dc = -1; dc <= 1; ++dc) next_.set_at(mid + dc, mid + dr, kPlayer);
+  // 5. Stretched, cut to the circle: again only when the cells changed.
+  if (!scaled_ || !same_pixels(next_, view_)) {
+    std::swap(view_, next_);
+    if (!scaled_) scaled_ = gfx::Surface(SIZE, SIZE);
+    gfx::scale_into(view_, scaled_);
+    gfx::blit_mult(scaled_, _mask, {0, 0});
+  }
   gfx::blit(canvas, scaled_, {x, y});
   // 6–11. Border, ring, sun, moon and letters.
   if (!decor_) decor_ = make_decor(*font, DECOR);

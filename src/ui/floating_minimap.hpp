@@ -51,7 +51,8 @@ class FloatingMinimap {
 
  private:
   static constexpr int DECOR = 200;  // the ring, sun, moon and letters, centred
-  gfx::Surface view_;                // v × v cells of this frame
+  gfx::Surface view_;                // v × v cells of the scaled picture
+  gfx::Surface next_;                // v × v cells of this frame
   gfx::Surface scaled_;              // the view stretched to 110 × 110 and masked
   gfx::Surface decor_;
 };

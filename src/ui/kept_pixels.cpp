@@ -13,7 +13,8 @@ bool KeptPixels::matches(std::span<const gfx::Rect> rects) const {
 
 void KeptPixels::keep(const gfx::Surface& canvas, std::span<const gfx::Rect> rects) {
   kept_ = false;
-  if (rects.empty() || !canvas.covered().empty()) return;
+  // A canvas that records holds no finished pixels.
+  if (rects.empty() || !canvas.covered().empty() || canvas.recording()) return;
   const gfx::Rect clip = canvas.clip();
   int x0 = rects[0].x, y0 = rects[0].y, x1 = rects[0].right(), y1 = rects[0].bottom();
   for (const gfx::Rect& r : rects) {

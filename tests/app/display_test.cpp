@@ -220,6 +220,37 @@ TEST(DisplayWindow, SoftwareDrawingRewritesOnlyChangedRowsUntilTheWindowNeedsAll
   }
 }
 
+// A change that starts from the canvas the window shows is trusted: only its
+// rows are sent. One that starts elsewhere is not: the canvas goes whole.
+TEST(DisplayWindow, SoftwareDrawingSendsTheRowsOfAChangeFromTheShownCanvas) {
+  Display d(RendererChoice::Software);
+  ASSERT_NE(d.window_pixels(), nullptr);
+  SDL_SetWindowSize(d.window(), 1040, 640);
+  SDL_PumpEvents();
+  gfx::Surface canvas(1040, 640);
+  canvas.fill(gfx::Color(40, 50, 60));
+  auto window_at = [&](int x, int y) {
+    const SDL_Surface* s = d.window_pixels();
+    return reinterpret_cast<const std::uint32_t*>(static_cast<const char*>(s->pixels) +
+                                                  std::ptrdiff_t(y) * s->pitch)[x] &
+           0xFFFFFFu;
+  };
+  auto shows = [&](int x, int y) { return window_at(x, y) == (canvas.row(y)[x] & 0xFFFFFFu); };
+  d.scale_display(canvas);
+  const std::uint64_t shown = canvas.stamp();
+  canvas.fill(gfx::Color(200, 0, 0), {0, 10, 1040, 10});
+  canvas.fill(gfx::Color(0, 200, 0), {0, 300, 1040, 1});  // left out of the change
+  const gfx::Rect told[] = {{0, 10, 1040, 10}};
+  const gfx::CanvasChange change{shown, canvas.stamp(), told};
+  d.scale_display(canvas, &change);
+  EXPECT_TRUE(shows(5, 10) && shows(1039, 19));
+  EXPECT_FALSE(shows(5, 300));
+  canvas.fill(gfx::Color(0, 0, 200), {0, 400, 1040, 1});
+  const gfx::CanvasChange stale{shown, canvas.stamp(), told};
+  d.scale_display(canvas, &stale);
+  EXPECT_TRUE(shows(5, 300) && shows(5, 400) && shows(5, 10));
+}
+
 TEST(DisplayWindow, AGraphicsDeviceIsOneOpenGlCouldDrawWith) {
   const struct {
     std::vector<const char*> files;

@@ -2,7 +2,8 @@
 // scripted scene is played twice, once with every layer drawn from scratch
 // (the reference) and once with the kept layers, and each frame's canvas is
 // compared. A mismatch names the frame, the scene step and where the pixels
-// differ.
+// differ. The kept run also checks, frame by frame, that the change the game
+// reports for presenting holds every pixel that changed.
 #include <algorithm>
 #include <cstdint>
 #include <functional>
@@ -72,6 +73,7 @@ class RetainedFrames : public GameFixture {
     Game& g = start(std::nullopt, scene.creatures);
     g.draw_everything = draw_everything;
     hashes_.clear();
+    previous_ = gfx::Surface();
     stop_at_ = stop_at;
     canvas_ = canvas;
     Script p{*this, g};
@@ -85,6 +87,7 @@ class RetainedFrames : public GameFixture {
   void one_frame(std::vector<InputEvent> events) {
     step(std::move(events));
     hashes_.push_back(canvas_hash(game_->canvas()));
+    if (!game_->draw_everything && stop_at_ < 0) check_change();
     if (stop_at_ >= 0 && static_cast<int>(hashes_.size()) > stop_at_) {
       if (canvas_) *canvas_ = game_->canvas().copy();
       throw Stop{};
@@ -117,6 +120,30 @@ class RetainedFrames : public GameFixture {
  private:
   struct Stop {};
 
+  // Every pixel that differs from the last frame's canvas lies in the
+  // reported change, which starts from that canvas's stamp.
+  void check_change() {
+    const gfx::Surface& now = game_->canvas();
+    const gfx::CanvasChange& change = game_->canvas_change();
+    EXPECT_EQ(change.to, now.stamp());
+    if (previous_.valid()) {
+      EXPECT_EQ(change.from, previous_to_) << "frame " << hashes_.size() - 1;
+      for (int y = 0; y < now.height(); ++y)
+        for (int x = 0; x < now.width(); ++x) {
+          if (now.row(y)[x] == previous_.row(y)[x]) continue;
+          const bool told = std::any_of(change.rects.begin(), change.rects.end(),
+                                        [&](const gfx::Rect& r) { return r.contains(x, y); });
+          if (!told) {
+            ADD_FAILURE() << "frame " << hashes_.size() - 1 << ": pixel " << x << "," << y
+                          << " changed outside the reported change";
+            return;
+          }
+        }
+    }
+    previous_ = now.copy();
+    previous_to_ = change.to;
+  }
+
   static std::string describe_difference(const gfx::Surface& a, const gfx::Surface& b) {
     if (a.width() != b.width() || a.height() != b.height()) return "canvas sizes differ";
     int n = 0, x0 = a.width(), y0 = a.height(), x1 = -1, y1 = -1;
@@ -134,6 +161,8 @@ class RetainedFrames : public GameFixture {
   }
 
   std::vector<std::uint64_t> hashes_;
+  gfx::Surface previous_;
+  std::uint64_t previous_to_ = 0;
   int stop_at_ = -1;
   gfx::Surface* canvas_ = nullptr;
 };

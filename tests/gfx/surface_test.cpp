@@ -131,11 +131,11 @@ TEST(Surface, CoverScopesNestKeepToTheClipAndDrop) {
       inner.add({20, 6, 4, 4});
       ASSERT_EQ(s.covered().size(), 2u);
       EXPECT_EQ(s.covered()[0], (Rect{5, 5, 5, 5}));
-      EXPECT_TRUE(s.hidden({21, 7, 2, 2}));
-      EXPECT_FALSE(s.hidden({21, 7, 4, 2}));  // reaches past the cover
+      EXPECT_TRUE(CoversIn(s, {21, 7, 2, 2}).all());
+      EXPECT_FALSE(CoversIn(s, {21, 7, 4, 2}).all());  // reaches past the cover
     }
     ASSERT_EQ(s.covered().size(), 1u);
-    EXPECT_FALSE(s.hidden({21, 7, 2, 2}));
+    EXPECT_FALSE(CoversIn(s, {21, 7, 2, 2}).all());
     // Surfaces moved keep their covers.
     Surface moved = std::move(s);
     EXPECT_EQ(moved.covered().size(), 1u);
@@ -152,13 +152,16 @@ TEST(Surface, UncoveredRunsOfARow) {
   scope.add({8, 0, 6, 5});  // overlaps the one before on rows 0 … 4
   std::vector<std::pair<int, int>> runs;
   auto record = [&](int a, int b) { runs.emplace_back(a, b); };
-  s.for_each_uncovered_run(2, 0, 40, record);
+  auto runs_of = [&](int y, int from, int to) {
+    CoversIn(s, Rect{from, y, to - from, 1}).for_each_uncovered_run(y, from, to, record);
+  };
+  runs_of(2, 0, 40);
   EXPECT_EQ(runs, (std::vector<std::pair<int, int>>{{0, 5}, {14, 30}, {35, 40}}));
   runs.clear();
-  s.for_each_uncovered_run(7, 6, 32, record);
+  runs_of(7, 6, 32);
   EXPECT_EQ(runs, (std::vector<std::pair<int, int>>{{10, 30}}));
   runs.clear();
-  s.for_each_uncovered_run(7, 31, 34, record);
+  runs_of(7, 31, 34);
   EXPECT_TRUE(runs.empty());
 }
 
