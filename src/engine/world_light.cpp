@@ -7,6 +7,7 @@
 #include "engine/numbers.hpp"
 #include "engine/world.hpp"
 #include "engine/world_layers.hpp"
+#include "gfx/cpu.hpp"
 #include "gfx/draw.hpp"
 #include "gfx/draw_log.hpp"
 
@@ -96,18 +97,32 @@ namespace {
 // ordinary transparency blend gives. The factor k comes per byte (the
 // opacity byte gets 255, which keeps it at 255) so that one byte loop in
 // 16-bit arithmetic serves every channel and vectorises: twice as wide
-// where the processor has AVX2 (picked when the program starts).
-__attribute__((target_clones("avx2", "default"))) void darken_opaque(std::uint32_t* px,
-                                                                     const std::uint32_t* keep,
-                                                                     int n) {
-  auto* b = reinterpret_cast<std::uint8_t*>(px);
-  const auto* k = reinterpret_cast<const std::uint8_t*>(keep);
-  const int bytes = 4 * n;
+// where the processor has AVX2.
+[[gnu::always_inline]] inline void darken_bytes(std::uint8_t* b, const std::uint8_t* k, int bytes) {
   for (int i = 0; i < bytes; ++i) {
     // Rounded division by 255 without dividing: exact for 0 <= p <= 65025.
     const std::uint16_t p = static_cast<std::uint16_t>(b[i] * k[i] + 128);
     b[i] = static_cast<std::uint8_t>((p + (p >> 8)) >> 8);
   }
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) void darken_bytes_avx2(std::uint8_t* b, const std::uint8_t* k,
+                                                       int bytes) {
+  darken_bytes(b, k, bytes);
+}
+#endif
+
+void darken_opaque(std::uint32_t* px, const std::uint32_t* keep, int n) {
+  auto* b = reinterpret_cast<std::uint8_t*>(px);
+  const auto* k = reinterpret_cast<const std::uint8_t*>(keep);
+#if defined(__x86_64__)
+  if (gfx::has_avx2()) {
+    darken_bytes_avx2(b, k, 4 * n);
+    return;
+  }
+#endif
+  darken_bytes(b, k, 4 * n);
 }
 
 // The per-byte factors of one pixel darkened by black at opacity a.

@@ -1,12 +1,18 @@
 #include "gfx/blit.hpp"
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "gfx/blend_rows.hpp"
+#include "gfx/cpu.hpp"
 #include "gfx/draw.hpp"
 #include "gfx/draw_log.hpp"
 
@@ -61,6 +67,84 @@ void blit_each(Surface& dst, const Surface& src, Point at, std::optional<Rect> a
 }
 
 inline std::uint32_t chan(std::uint32_t p, int shift) { return (p >> shift) & 0xFF; }
+
+// Where each target column of a stretch from `sw` columns to `w` takes its
+// pixel (xs). When widening, every 8 target columns take theirs from 8
+// source columns side by side: block b from base[b] on, in the order
+// perm[b]; `blocks` counts the leading blocks whose 8 source pixels lie in
+// the row.
+struct ColumnPlan {
+  int sw = -1, w = -1;
+  std::vector<int> xs;
+  int blocks = 0;
+  std::vector<int> base;
+  std::vector<std::array<std::int32_t, 8>> perm;
+};
+
+const ColumnPlan& column_plan(int sw, int w) {
+  thread_local ColumnPlan p;
+  if (p.sw == sw && p.w == w) return p;
+  p.sw = sw;
+  p.w = w;
+  p.xs.resize(static_cast<std::size_t>(w));
+  for (int x = 0; x < w; ++x)
+    p.xs[static_cast<std::size_t>(x)] = static_cast<int>(static_cast<long long>(x) * sw / w);
+  p.base.clear();
+  p.perm.clear();
+  const auto n = static_cast<std::size_t>(w);
+  for (std::size_t at = 0; at + 8 <= n; at += 8) {
+    const int first = p.xs[at];
+    if (first + 8 > sw || p.xs[at + 7] - first > 7) break;
+    std::array<std::int32_t, 8> order{};
+    for (std::size_t i = 0; i < 8; ++i) order[i] = p.xs[at + i] - first;
+    p.base.push_back(first);
+    p.perm.push_back(order);
+  }
+  p.blocks = static_cast<int>(p.base.size());
+  return p;
+}
+
+// Target columns [from, w) of one row, pixel by pixel; two pixels a store
+// (little-endian: the first pixel is the low word): the gather is bound by
+// stores, not loads.
+void stretch_columns(const std::uint32_t* s, std::uint32_t* d, const ColumnPlan& p, int from) {
+  const int* ix = p.xs.data();
+  const int w = p.w;
+  int x = from;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; x + 2 <= w; x += 2) {
+      const std::uint64_t pair = std::uint64_t{s[ix[x]]} | std::uint64_t{s[ix[x + 1]]} << 32;
+      std::memcpy(d + x, &pair, sizeof pair);
+    }
+  }
+  for (; x < w; ++x) d[x] = s[ix[x]];
+}
+
+#if defined(__x86_64__)
+// The plan's blocks with one 8-pixel load, permute and store each.
+__attribute__((target("avx2"))) void stretch_blocks_avx2(const std::uint32_t* s, std::uint32_t* d,
+                                                         const ColumnPlan& p) {
+  for (int b = 0; b < p.blocks; ++b) {
+    const __m256i order = _mm256_loadu_si256(
+        reinterpret_cast<const __m256i*>(p.perm[static_cast<std::size_t>(b)].data()));
+    const __m256i px = _mm256_loadu_si256(
+        reinterpret_cast<const __m256i*>(s + p.base[static_cast<std::size_t>(b)]));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 8 * b),
+                        _mm256_permutevar8x32_epi32(px, order));
+  }
+}
+#endif
+
+void stretch_row(const std::uint32_t* s, std::uint32_t* d, const ColumnPlan& p) {
+#if defined(__x86_64__)
+  if (p.blocks > 0 && has_avx2()) {
+    stretch_blocks_avx2(s, d, p);
+    stretch_columns(s, d, p, 8 * p.blocks);
+    return;
+  }
+#endif
+  stretch_columns(s, d, p, 0);
+}
 
 }  // namespace
 
@@ -160,11 +244,8 @@ void scale_into(const Surface& src, std::uint32_t* dst, int w, int h, int pitch,
                     static_cast<size_t>(w) * 4);
     return;
   }
-  // Column lookup computed once per call.
-  thread_local std::vector<int> xs;
-  xs.resize(static_cast<size_t>(w));
-  for (int x = 0; x < w; ++x)
-    xs[static_cast<size_t>(x)] = static_cast<int>(static_cast<long long>(x) * sw / w);
+  // The column plan is kept while the sizes stay.
+  const ColumnPlan& plan = column_plan(sw, w);
   int prev_sy = -1;
   std::uint32_t* prev_row = nullptr;
   for (int y = 0; y < h; ++y) {
@@ -176,18 +257,7 @@ void scale_into(const Surface& src, std::uint32_t* dst, int w, int h, int pitch,
       std::memcpy(d, prev_row, static_cast<size_t>(w) * 4);
       continue;
     }
-    const std::uint32_t* s = src.row(sy);
-    // Two target pixels a store (little-endian: the first pixel is the low
-    // word): the gather is bound by stores, not loads.
-    const int* ix = xs.data();
-    int x = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-      for (; x + 2 <= w; x += 2) {
-        const std::uint64_t pair = std::uint64_t{s[ix[x]]} | std::uint64_t{s[ix[x + 1]]} << 32;
-        std::memcpy(d + x, &pair, sizeof pair);
-      }
-    }
-    for (; x < w; ++x) d[x] = s[ix[x]];
+    stretch_row(src.row(sy), d, plan);
     prev_sy = sy;
     prev_row = d;
   }

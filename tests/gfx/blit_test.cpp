@@ -288,6 +288,34 @@ TEST(Scale, NearestNeighbourMapping) {
   EXPECT_EQ(down.get_at(1, 1), Color(2, 2, 22));
 }
 
+// Rows wide enough for the vector path, the window sizes the game meets
+// among them; only the rows marked are written.
+TEST(Scale, WideRowsFollowTheSameRuleAndOnlyMarkedRowsAreWritten) {
+  struct Case {
+    int sw, sh, w, h;
+  };
+  const Case cases[] = {{1040, 6, 1280, 7}, {1040, 3, 1041, 3}, {37, 2, 100, 3}, {13, 1, 16, 1},
+                        {16, 2, 16, 2},     {100, 2, 64, 2},    {9, 3, 17, 5},   {1040, 2, 700, 3}};
+  for (const Case& c : cases) {
+    Surface src(c.sw, c.sh);
+    for (int y = 0; y < c.sh; ++y)
+      for (int x = 0; x < c.sw; ++x)
+        src.row(y)[x] = 0xFF000000u | static_cast<std::uint32_t>(y << 16 | x);
+    const std::uint32_t kUntouched = 0x12345678u;
+    std::vector<std::uint32_t> out(static_cast<std::size_t>(c.w) * c.h, kUntouched);
+    std::vector<std::uint8_t> rows(static_cast<std::size_t>(c.sh), 1);
+    rows[0] = 0;  // source row 0 unchanged: its target rows stay as they are
+    scale_into(src, out.data(), c.w, c.h, c.w, rows.data());
+    for (int y = 0; y < c.h; ++y)
+      for (int x = 0; x < c.w; ++x) {
+        const int sy = y * c.sh / c.h;
+        const std::uint32_t want = sy == 0 ? kUntouched : src.row(sy)[x * c.sw / c.w];
+        ASSERT_EQ(out[static_cast<std::size_t>(y) * c.w + x], want)
+            << c.sw << "x" << c.sh << " -> " << c.w << "x" << c.h << " at " << x << "," << y;
+      }
+  }
+}
+
 TEST(Scale, KeepsOpacityAndHandlesEmptySizes) {
   Surface src = numbered(3, 3);
   src.set_alpha(90);
