@@ -53,6 +53,7 @@ void add_merged(std::vector<Rect>& rects, Rect r, std::size_t most) {
 void damage_between(const DrawLog& before, const DrawLog& now, std::size_t most,
                     std::vector<Rect>& out) {
   out.clear();
+  out.reserve(std::max<std::size_t>(most, 1));  // once: no allocation in later frames
   const std::span<const DrawLog::Entry> a = before.entries(), b = now.entries();
   std::size_t i = 0, j = 0;
   while (i < a.size() && j < b.size()) {
