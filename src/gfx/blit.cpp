@@ -71,12 +71,11 @@ inline std::uint32_t chan(std::uint32_t p, int shift) { return (p >> shift) & 0x
 // Where each target column of a stretch from `sw` columns to `w` takes its
 // pixel (xs). When widening, every 8 target columns take theirs from 8
 // source columns side by side: block b from base[b] on, in the order
-// perm[b]; `blocks` counts the leading blocks whose 8 source pixels lie in
-// the row.
+// perm[b]; only the leading blocks whose 8 source pixels lie in the row are
+// planned.
 struct ColumnPlan {
   int sw = -1, w = -1;
   std::vector<int> xs;
-  int blocks = 0;
   std::vector<int> base;
   std::vector<std::array<std::int32_t, 8>> perm;
 };
@@ -100,7 +99,6 @@ const ColumnPlan& column_plan(int sw, int w) {
     p.base.push_back(first);
     p.perm.push_back(order);
   }
-  p.blocks = static_cast<int>(p.base.size());
   return p;
 }
 
@@ -124,11 +122,9 @@ void stretch_columns(const std::uint32_t* s, std::uint32_t* d, const ColumnPlan&
 // The plan's blocks with one 8-pixel load, permute and store each.
 __attribute__((target("avx2"))) void stretch_blocks_avx2(const std::uint32_t* s, std::uint32_t* d,
                                                          const ColumnPlan& p) {
-  for (int b = 0; b < p.blocks; ++b) {
-    const __m256i order = _mm256_loadu_si256(
-        reinterpret_cast<const __m256i*>(p.perm[static_cast<std::size_t>(b)].data()));
-    const __m256i px = _mm256_loadu_si256(
-        reinterpret_cast<const __m256i*>(s + p.base[static_cast<std::size_t>(b)]));
+  for (std::size_t b = 0; b < p.base.size(); ++b) {
+    const __m256i order = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p.perm[b].data()));
+    const __m256i px = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + p.base[b]));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 8 * b),
                         _mm256_permutevar8x32_epi32(px, order));
   }
@@ -137,9 +133,9 @@ __attribute__((target("avx2"))) void stretch_blocks_avx2(const std::uint32_t* s,
 
 void stretch_row(const std::uint32_t* s, std::uint32_t* d, const ColumnPlan& p) {
 #if defined(__x86_64__)
-  if (p.blocks > 0 && has_avx2()) {
+  if (!p.base.empty() && has_avx2()) {
     stretch_blocks_avx2(s, d, p);
-    stretch_columns(s, d, p, 8 * p.blocks);
+    stretch_columns(s, d, p, 8 * static_cast<int>(p.base.size()));
     return;
   }
 #endif

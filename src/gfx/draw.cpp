@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <initializer_list>
 #include <vector>
 
 #include "gfx/blend_rows.hpp"
@@ -347,9 +346,6 @@ Rect points_box(std::span<const Point> pts, int width) {
   const int l = clamp(x0 - m), t = clamp(y0 - m);
   return Rect{l, t, clamp(x1 + m + 1) - l, clamp(y1 + m + 1) - t};
 }
-Rect points_box(std::initializer_list<Point> pts, int width) {
-  return points_box(std::span<const Point>(pts.begin(), pts.size()), width);
-}
 
 }  // namespace
 
@@ -405,9 +401,10 @@ void draw_ellipse(Surface& dst, Color c, Rect r, int width, Paint mode) {
 
 void draw_line(Surface& dst, Color c, Point a, Point b, int width, Paint mode) {
   if (dst.recording()) {
+    const Point ends[] = {a, b};
     if (width >= 1)
       dst.record(KeyHash(13).add(c).add(a).add(b).add(width).add(int(mode)).value(),
-                 points_box({a, b}, width));
+                 points_box(ends, width));
     return;
   }
   Painter p(dst, c, mode);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 
 namespace tv::gfx {
 namespace {
@@ -16,12 +17,14 @@ bool meets(Rect a, Rect b) {
   return a.x <= b.right() && b.x <= a.right() && a.y <= b.bottom() && b.y <= a.bottom();
 }
 
-// The first index in [from, to) of `list` holding `e`, or `to`.
-std::size_t find(std::span<const DrawLog::Entry> list, std::size_t from, std::size_t to,
-                 const DrawLog::Entry& e) {
-  for (std::size_t k = from; k < to; ++k)
+// The first index after `from`, within the look-ahead, of `list` holding
+// `e`; none when it is not there.
+std::optional<std::size_t> find_ahead(std::span<const DrawLog::Entry> list, std::size_t from,
+                                      const DrawLog::Entry& e) {
+  const std::size_t to = std::min(list.size(), from + kLookAhead);
+  for (std::size_t k = from + 1; k < to; ++k)
     if (list[k] == e) return k;
-  return to;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -62,14 +65,12 @@ void damage_between(const DrawLog& before, const DrawLog& now, std::size_t most,
       ++j;
       continue;
     }
-    const std::size_t in_b = find(b, j + 1, std::min(b.size(), j + kLookAhead), a[i]);
-    const std::size_t in_a = find(a, i + 1, std::min(a.size(), i + kLookAhead), b[j]);
-    const bool found_b = in_b < std::min(b.size(), j + kLookAhead);
-    const bool found_a = in_a < std::min(a.size(), i + kLookAhead);
-    if (found_b && (!found_a || in_b - j <= in_a - i)) {
-      for (; j < in_b; ++j) add_merged(out, b[j].box, most);
-    } else if (found_a) {
-      for (; i < in_a; ++i) add_merged(out, a[i].box, most);
+    const std::optional<std::size_t> in_b = find_ahead(b, j, a[i]);
+    const std::optional<std::size_t> in_a = find_ahead(a, i, b[j]);
+    if (in_b && (!in_a || *in_b - j <= *in_a - i)) {
+      for (; j < *in_b; ++j) add_merged(out, b[j].box, most);
+    } else if (in_a) {
+      for (; i < *in_a; ++i) add_merged(out, a[i].box, most);
     } else {
       add_merged(out, a[i++].box, most);
       add_merged(out, b[j++].box, most);
