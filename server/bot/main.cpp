@@ -388,7 +388,11 @@ class Bot : public std::enable_shared_from_this<Bot> {
 
   void step() {
     ++ticks_;
-    if (ticks_ % 3 == 0) {  // a tile every 18 frames
+    // A tile every 18 frames, each bot on its own third of the 300 ms: with
+    // one shared count every bot moved in the same 100 ms, and the server
+    // met all of a period's moves at once (the relay queued for tens of
+    // milliseconds, then idled), which players walking on their own never do.
+    if ((ticks_ + index_) % 3 == 0) {
       int dx = (index_ + ticks_ / 30) % 2 ? 1 : -1;
       before_x_ = x_;
       before_y_ = y_;
@@ -410,7 +414,10 @@ class Bot : public std::enable_shared_from_this<Bot> {
                         {"dir", "frente"}});
       send(json{{"type", "monsters_sync"}, {"monsters", list}}.dump());
     }
-    if ((ticks_ + index_ * 7) % 200 == 0)
+    // A chat line every 20 s. Bots 200 apart share a step phase, so they
+    // also take different steps here; otherwise three lines, each sent to
+    // every player, would leave the server at the same instant.
+    if ((ticks_ + index_ * 7 + index_ / 200) % 200 == 0)
       send(json{{"type", "chat"}, {"message", "hola desde el bot " + std::to_string(index_)}}
                .dump());
   }
