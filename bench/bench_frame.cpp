@@ -173,13 +173,31 @@ double canvas_memcpy_seconds() {
 
 enum class Scene { DayStanding, NightStanding, NightWalking, NightAllWindowsOpen };
 
-// One step along the row each time the last one is over, turning back where
-// the way is blocked: the view slides a few pixels every frame.
-void walk(tv::Game& g, int& dir) {
+// Walks round a square of kSide tiles a side, one step each time the last
+// one is over: the view slides a few pixels every frame and the facing turns
+// at each corner. Where the crowd blocks the way, the next side is taken.
+struct Walker {
+  static constexpr int kSide = 6;
+  int side = 0;   // 0 right, 1 down, 2 left, 3 up
+  int steps = 0;  // steps taken along this side
+};
+
+void walk(tv::Game& g, Walker& w) {
+  static constexpr int kDirs[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
   if (g.player.move_timer != 0) return;
-  if (g.player.try_move(dir, 0, g.occupied, g.stats.speed(g.gm_mode))) return;
-  dir = -dir;
-  g.player.try_move(dir, 0, g.occupied, g.stats.speed(g.gm_mode));
+  for (int tries = 0; tries < 4; ++tries) {
+    if (w.steps >= Walker::kSide) {
+      w.side = (w.side + 1) % 4;
+      w.steps = 0;
+    }
+    const int* d = kDirs[w.side];
+    if (g.player.try_move(d[0], d[1], g.occupied, g.stats.speed(g.gm_mode))) {
+      ++w.steps;
+      return;
+    }
+    w.side = (w.side + 1) % 4;
+    w.steps = 0;
+  }
 }
 
 void run_frames(benchmark::State& state, Scene scene) {
@@ -199,7 +217,7 @@ void run_frames(benchmark::State& state, Scene scene) {
   tv::seed_rng(7);
   auto g = make_game(night);
   g->draw_everything = state.range(0) != 0;
-  int dir = 1;
+  Walker walker;
   if (all_windows) {
     // Every window that can be open at once: the shop (the merchant's
     // windows exclude each other), the hotkey window with a key assigned,
@@ -218,32 +236,36 @@ void run_frames(benchmark::State& state, Scene scene) {
   tv::FrameInput in;
   in.state = &st;
   for (int i = 0; i < 120; ++i) {  // warm the caches
-    if (walking) walk(*g, dir);
+    if (walking) walk(*g, walker);
     g->frame(in);
     w.display.scale_display(g->canvas(), &g->canvas_change());
     clock.advance(1.0 / 60);
   }
-  long frames = 0;
+  long frames = 0, moved = 0;
   g_trace = std::getenv("TOLVANE_BENCH_TRACE_ALLOCS") != nullptr;
   const long allocs0 = g_allocs.load();
   const double t0 = thread_cpu_seconds();
   for (auto _ : state) {
-    if (walking) walk(*g, dir);
+    if (walking) walk(*g, walker);
+    const int cam_x = g->cam_x, cam_y = g->cam_y;
     g->frame(in);
     w.display.scale_display(g->canvas(), &g->canvas_change());
     clock.advance(1.0 / 60);
     ++frames;
+    if (g->cam_x != cam_x || g->cam_y != cam_y) ++moved;
   }
   const double seconds = thread_cpu_seconds() - t0;
   g_trace = false;
   state.counters["x_memcpy"] = seconds / static_cast<double>(frames) / canvas_memcpy_seconds();
+  // The share of frames in which the view moved.
+  state.counters["view_moved"] = static_cast<double>(moved) / static_cast<double>(frames);
   state.counters["memcpy_us"] = canvas_memcpy_seconds() * 1e6;
   state.counters["allocs_per_frame"] =
       static_cast<double>(g_allocs.load() - allocs0) / static_cast<double>(frames);
   // Resident set growth over 10 000 more frames.
   const long rss0 = rss_kib();
   for (int i = 0; i < 10'000; ++i) {
-    if (walking) walk(*g, dir);
+    if (walking) walk(*g, walker);
     g->frame(in);
     w.display.scale_display(g->canvas(), &g->canvas_change());
     clock.advance(1.0 / 60);

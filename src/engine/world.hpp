@@ -121,6 +121,9 @@ std::vector<int> fog_explored();
 void mark_fog_explored(std::span<const std::int64_t> indices);
 // Every flag back to 0.
 void clear_fog();
+// A number that changes whenever update_fog, mark_fog_explored or clear_fog
+// changes a flag: what the explored cells show needs redrawing only then.
+std::uint64_t fog_version();
 
 // ---- Path finding --------------------------------------------------------------------
 

@@ -14,18 +14,27 @@ FogMap& fog_map() {
   return fog;
 }
 
+namespace {
+std::uint64_t g_fog_version = 0;
+}  // namespace
+
+std::uint64_t fog_version() { return g_fog_version; }
+
 void update_fog(int pcol, int prow) {
   FogMap& fog = fog_map();
   constexpr int R = FOG_REVEAL_RADIUS;
+  bool changed = false;
   for (int dr = -R; dr <= R; ++dr) {
     const int r = prow + dr;
     if (r < 0 || r >= MAP_ROWS) continue;
     for (int dc = -R; dc <= R; ++dc) {
       const int c = pcol + dc;
-      if (c < 0 || c >= MAP_COLS || dr * dr + dc * dc > R * R) continue;
+      if (c < 0 || c >= MAP_COLS || dr * dr + dc * dc > R * R || fog[r][c]) continue;
       fog[r][c] = 1;
+      changed = true;
     }
   }
+  if (changed) ++g_fog_version;
 }
 
 std::vector<int> fog_explored() {
@@ -44,9 +53,13 @@ void mark_fog_explored(std::span<const std::int64_t> indices) {
     if (i < 0 || i >= kCells) continue;
     fog[static_cast<std::size_t>(i / MAP_COLS)][static_cast<std::size_t>(i % MAP_COLS)] = 1;
   }
+  ++g_fog_version;
 }
 
-void clear_fog() { fog_map() = FogMap{}; }
+void clear_fog() {
+  fog_map() = FogMap{};
+  ++g_fog_version;
+}
 
 // ---- Path search -----------------------------------------------------------------------
 

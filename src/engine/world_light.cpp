@@ -1,7 +1,11 @@
 // Night lighting: the light pictures, the darkness overlay and the lit test.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 #include <vector>
 
 #include "engine/numbers.hpp"
@@ -106,23 +110,47 @@ namespace {
   }
 }
 
+// Darkens whole groups of 8 pixels from the start of px while every pixel of
+// the group is opaque; returns how many pixels it darkened (a multiple of 8:
+// it stops before the first group holding a pixel that is not opaque, or
+// before a last group shorter than 8). Testing and darkening in one pass
+// reads each pixel once.
 #if defined(__x86_64__)
-__attribute__((target("avx2"))) void darken_bytes_avx2(std::uint8_t* b, const std::uint8_t* k,
-                                                       int bytes) {
-  darken_bytes(b, k, bytes);
+// Each 16-bit lane: round(b * k / 255), exactly as darken_bytes.
+__attribute__((target("avx2"), always_inline)) inline __m256i darken16(__m256i b, __m256i k,
+                                                                       __m256i half) {
+  const __m256i p = _mm256_add_epi16(_mm256_mullo_epi16(b, k), half);
+  return _mm256_srli_epi16(_mm256_add_epi16(p, _mm256_srli_epi16(p, 8)), 8);
+}
+
+__attribute__((target("avx2"))) int darken_opaque_groups_avx2(std::uint32_t* px,
+                                                              const std::uint32_t* keep, int n) {
+  const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i half = _mm256_set1_epi16(128);
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    auto* at = reinterpret_cast<__m256i*>(px + i);
+    const __m256i b = _mm256_loadu_si256(at);
+    if (!_mm256_testc_si256(b, alpha)) break;  // some alpha byte below 255
+    const __m256i k = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(keep + i));
+    const __m256i lo = darken16(_mm256_unpacklo_epi8(b, zero), _mm256_unpacklo_epi8(k, zero), half);
+    const __m256i hi = darken16(_mm256_unpackhi_epi8(b, zero), _mm256_unpackhi_epi8(k, zero), half);
+    _mm256_storeu_si256(at, _mm256_packus_epi16(lo, hi));
+  }
+  return i;
 }
 #endif
 
-void darken_opaque(std::uint32_t* px, const std::uint32_t* keep, int n) {
-  auto* b = reinterpret_cast<std::uint8_t*>(px);
-  const auto* k = reinterpret_cast<const std::uint8_t*>(keep);
+int darken_opaque_groups(std::uint32_t* px, const std::uint32_t* keep, int n) {
 #if defined(__x86_64__)
-  if (gfx::has_avx2()) {
-    darken_bytes_avx2(b, k, 4 * n);
-    return;
-  }
+  if (gfx::has_avx2()) return darken_opaque_groups_avx2(px, keep, n);
 #endif
-  darken_bytes(b, k, 4 * n);
+  int i = 0;
+  for (; i + 8 <= n && gfx::all_opaque(px + i, 8); i += 8)
+    darken_bytes(reinterpret_cast<std::uint8_t*>(px + i),
+                 reinterpret_cast<const std::uint8_t*>(keep + i), 32);
+  return i;
 }
 
 // The per-byte factors of one pixel darkened by black at opacity a.
@@ -138,15 +166,16 @@ std::uint32_t darken_any(std::uint32_t d, std::uint32_t a) {
 }
 
 // Darkens n pixels, pixel i by black at opacity alpha_of(i); `keep` holds
-// the matching factors for the opaque path.
+// the matching factors. Groups of 8 opaque pixels take the factors; any
+// other group is blended pixel by pixel (for an opaque pixel both give the
+// same value).
 template <typename AlphaOf>
 void darken_span(std::uint32_t* px, int n, const std::uint32_t* keep, AlphaOf alpha_of) {
-  if (n <= 0) return;
-  if (gfx::all_opaque(px, n)) {
-    darken_opaque(px, keep, n);
-    return;
+  int i = 0;
+  while (i < n) {
+    i += darken_opaque_groups(px + i, keep + i, n - i);
+    for (const int end = std::min(n, i + 8); i < end; ++i) px[i] = darken_any(px[i], alpha_of(i));
   }
-  for (int i = 0; i < n; ++i) px[i] = darken_any(px[i], alpha_of(i));
 }
 
 // Per-frame work buffers, kept between frames and grown only when the view
@@ -177,10 +206,20 @@ struct DarknessKey {
 // for the key's position and clip), one word per pixel, kept between frames;
 // the rest of the clip is the even veil, whose factors are one repeated word
 // (a row of them serves every row).
-struct DarknessCache {
+struct DarknessFactors {
   DarknessKey key;
   gfx::Rect lit{};                  // where the light lands, inside the clip
   std::vector<std::uint32_t> keep;  // lit.w × lit.h words, row by row
+  unsigned long used = 0;           // when it last served, for replacement
+};
+
+// One set of factors per facing, so that turning back and forth builds
+// nothing; the one least lately used gives way to a new key.
+struct DarknessCache {
+  std::array<DarknessFactors, 4> sets;
+  unsigned long clock = 0;
+
+  DarknessFactors& for_key(const DarknessKey& key);
 };
 
 DarknessCache& darkness_cache() {
@@ -226,8 +265,8 @@ DarknessKey darkness_key(const gfx::Surface& surface, int a, int m, double visua
   return k;
 }
 
-// Fills the cache's factors for `key`.
-void build_factors(DarknessCache& c, const DarknessKey& key) {
+// Fills the factors for `key`.
+void build_factors(DarknessFactors& c, const DarknessKey& key) {
   c.key = key;
   c.lit = {};
   c.keep.clear();
@@ -244,6 +283,21 @@ void build_factors(DarknessCache& c, const DarknessKey& key) {
     std::uint32_t* keep = c.keep.data() + static_cast<std::ptrdiff_t>(y - lit.y) * lit.w;
     for (int i = 0; i < lit.w; ++i) keep[i] = overlay_keep[src[i] >> 24];
   }
+}
+
+DarknessFactors& DarknessCache::for_key(const DarknessKey& key) {
+  ++clock;
+  DarknessFactors* oldest = &sets[0];
+  for (DarknessFactors& f : sets) {
+    if (f.used != 0 && f.key == key) {
+      f.used = clock;
+      return f;
+    }
+    if (f.used < oldest->used) oldest = &f;
+  }
+  build_factors(*oldest, key);
+  oldest->used = clock;
+  return *oldest;
 }
 
 // One row of the even veil's factors, at least `width` long.
@@ -304,11 +358,10 @@ void draw_with_fresh_factors(gfx::Surface& surface, const DarknessKey& key) {
 // camera lags the player by a pixel now and then) and whatever part of the
 // target is drawn (a part redrawn).
 void draw_with_kept_factors(gfx::Surface& surface, const DarknessKey& key) {
-  DarknessCache& c = darkness_cache();
   DarknessKey whole = key;
   whole.lx = whole.ly = 0;
   whole.clip = key.light ? key.light->rect() : gfx::Rect{};
-  if (!(c.key == whole)) build_factors(c, whole);
+  const DarknessFactors& c = darkness_cache().for_key(whole);
   gfx::Rect lit{};
   if (key.light)
     lit = gfx::Rect{key.lx, key.ly, key.light->width(), key.light->height()}.intersect(key.clip);

@@ -116,11 +116,9 @@ Tile FloatingMinimap::get_map_pos(gfx::Point p, const Player& player) const {
   return {std::clamp(col, 0, MAP_COLS - 1), std::clamp(row, 0, MAP_ROWS - 1)};
 }
 
-void FloatingMinimap::draw(gfx::Surface& canvas, const Player& player,
-                           std::span<Creature* const> creatures) {
-  if (!visible) return;
-  const WorldMap& map = world_map();
+void FloatingMinimap::draw_cells(const Player& player, int v, int ox, int oy) {
   if (!_mm_base) {
+    const WorldMap& map = world_map();
     _mm_base = gfx::Surface(MAP_COLS, MAP_ROWS);
     for (int r = 0; r < MAP_ROWS; ++r)
       for (int c = 0; c < MAP_COLS; ++c) {
@@ -129,15 +127,14 @@ void FloatingMinimap::draw(gfx::Surface& canvas, const Player& player,
             c, r, cls >= 0 && cls < NUM_TILE_CLASSES ? MINIMAP_COLORS[cls] : Color(34, 110, 34));
       }
   }
-  // 1–2. The explored cells around the player.
-  const int v = trunc_int(SIZE / zoom());
-  if (next_.width() != v) next_ = gfx::Surface(v, v);
-  const int ox = player.col - floordiv(v, 2), oy = player.row - floordiv(v, 2);
+  if (cells_.width() != v) cells_ = gfx::Surface(v, v);
+  cells_at_ = {player.col, player.row};
+  cells_fog_ = fog_version();
   const std::uint32_t unseen = gfx::pack(kUnseen);
   const FogMap& fog = fog_map();
   const int reach = FOG_REVEAL_RADIUS * FOG_REVEAL_RADIUS;
   for (int r = 0; r < v; ++r) {
-    std::uint32_t* out = next_.row(r);
+    std::uint32_t* out = cells_.row(r);
     const int tr = oy + r;
     for (int c = 0; c < v; ++c) {
       const int tc = ox + c;
@@ -151,21 +148,43 @@ void FloatingMinimap::draw(gfx::Surface& canvas, const Player& player,
       out[c] = px;
     }
   }
-  // 3–4. Creatures within the reveal radius, then the player.
+}
+
+void FloatingMinimap::draw(gfx::Surface& canvas, const Player& player,
+                           std::span<Creature* const> creatures) {
+  if (!visible) return;
+  // 1–2. The explored cells around the player: again only when the player's
+  // tile, the zoom or the explored cells changed.
+  const int v = trunc_int(SIZE / zoom());
+  const int ox = player.col - floordiv(v, 2), oy = player.row - floordiv(v, 2);
+  const bool cells_changed = cells_.width() != v || cells_at_ != Tile{player.col, player.row} ||
+                             cells_fog_ != fog_version();
+  if (cells_changed) draw_cells(player, v, ox, oy);
+  // 3. Creatures within the reveal radius.
+  const int reach = FOG_REVEAL_RADIUS * FOG_REVEAL_RADIUS;
+  dots_.clear();
   for (const Creature* cr : creatures) {
     if (!cr || !cr->alive) continue;
     if (dist2(cr->col - player.col, cr->row - player.row) > reach) continue;
-    next_.set_at(cr->col - ox, cr->row - oy, kDot);
+    dots_.push_back({cr->col - ox, cr->row - oy});
   }
-  const int mid = floordiv(v, 2);
-  for (int dr = -1; dr <= 1; ++dr)
-    for (int dc = -1; dc <= 1; ++dc) next_.set_at(mid + dc, mid + dr, kPlayer);
-  // 5. Stretched, cut to the circle: again only when the cells changed.
-  if (!scaled_ || !same_pixels(next_, view_)) {
-    std::swap(view_, next_);
-    if (!scaled_) scaled_ = gfx::Surface(SIZE, SIZE);
-    gfx::scale_into(view_, scaled_);
-    gfx::blit_mult(scaled_, _mask, {0, 0});
+  if (cells_changed || dots_ != last_dots_ || !scaled_) {
+    std::swap(dots_, last_dots_);
+    if (next_.width() != v) next_ = gfx::Surface(v, v);
+    for (int r = 0; r < v; ++r)
+      std::memcpy(next_.row(r), cells_.row(r), static_cast<std::size_t>(v) * 4);
+    for (const Tile d : last_dots_) next_.set_at(d.col, d.row, kDot);
+    // 4. The player.
+    const int mid = floordiv(v, 2);
+    for (int dr = -1; dr <= 1; ++dr)
+      for (int dc = -1; dc <= 1; ++dc) next_.set_at(mid + dc, mid + dr, kPlayer);
+    // 5. Stretched, cut to the circle: again only when the cells changed.
+    if (!scaled_ || !same_pixels(next_, view_)) {
+      std::swap(view_, next_);
+      if (!scaled_) scaled_ = gfx::Surface(SIZE, SIZE);
+      gfx::scale_into(view_, scaled_);
+      gfx::blit_mult(scaled_, _mask, {0, 0});
+    }
   }
   gfx::blit(canvas, scaled_, {x, y});
   // 6–11. Border, ring, sun, moon and letters.

@@ -6,7 +6,9 @@
 // without moving asks the game to walk to the tile under the point.
 
 #include <array>
+#include <cstdint>
 #include <span>
+#include <vector>
 
 #include "engine/creature.hpp"
 #include "engine/events.hpp"
@@ -50,8 +52,16 @@ class FloatingMinimap {
   bool visible = true;
 
  private:
+  // The explored cells around the player (v × v from tile (ox, oy)).
+  void draw_cells(const Player& player, int v, int ox, int oy);
+
   static constexpr int DECOR = 200;  // the ring, sun, moon and letters, centred
   gfx::Surface view_;                // v × v cells of the scaled picture
+  gfx::Surface cells_;               // v × v explored cells, without dots
+  Tile cells_at_{-1, -1};            // the player's tile cells_ was drawn for
+  std::uint64_t cells_fog_ = 0;      // the fog version it was drawn for
+  std::vector<Tile> dots_;           // this frame's creature dots, in cells
+  std::vector<Tile> last_dots_;      // the dots view_ was last built with
   gfx::Surface next_;                // v × v cells of this frame
   gfx::Surface scaled_;              // the view stretched to 110 × 110 and masked
   gfx::Surface decor_;

@@ -169,7 +169,16 @@ TEST_F(LightTest, KeptFactorsFollowEveryInput) {
                           {0.6, 290, 207, 5, -3, "frente", 300, 220, whole},  // the camera moved
                           {0.6, 290, 207, 5, -3, "frente", 340, 180, whole},  // a border drag
                           {0.6, 290, 207, 5, -3, "frente", 340, 180, gfx::Rect{20, 10, 200, 100}},
-                          {0.6, 290, 207, 5, -3, "frente", 340, 180, whole}}) {
+                          {0.6, 290, 207, 5, -3, "frente", 340, 180, whole},
+                          // Every facing in turn, then back: the kept sets are
+                          // used again or give way to new ones.
+                          {1.0, 300, 200, 0, 0, "espalda", 300, 220, whole},
+                          {1.0, 300, 200, 0, 0, "derecha", 300, 220, whole},
+                          {1.0, 300, 200, 0, 0, "izquierda", 300, 220, whole},
+                          {1.0, 300, 200, 0, 0, "frente", 300, 220, whole},
+                          {0.6, 300, 200, 0, 0, "espalda", 300, 220, whole},
+                          {1.0, 300, 200, 0, 0, "derecha", 300, 220, whole},
+                          {1.0, 300, 200, 0, 0, "espalda", 300, 220, whole}}) {
     SCOPED_TRACE(testing::Message()
                  << f.d << " " << f.facing << " " << f.vx << "," << f.vy << " cam " << f.cam_x
                  << "," << f.cam_y << " " << f.w << "x" << f.h);

@@ -1,6 +1,9 @@
 // The enemy list, the character sheet and the floating minimap.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <span>
+
 #include "engine/clock.hpp"
 #include "engine/cow.hpp"
 #include "engine/rat.hpp"
@@ -154,6 +157,43 @@ TEST_F(HudPanels, MinimapShowsExploredTilesAndNearCreaturesOnly) {
   EXPECT_EQ(canvas_.get_at(c.x, c.y - 20), Color(8, 8, 12));
   // Outside the circle the canvas shows through.
   EXPECT_EQ(canvas_.get_at(mm.x + 2, mm.y + 2), Color(0, 0, 0, 0));
+}
+
+// The picture is kept between frames: each of its inputs changing alone
+// shows in the next frame.
+TEST_F(HudPanels, MinimapRedrawsWhenWhatItShowsChanges) {
+  ManualClock clock(1'700'006'400.0);
+  clear_fog();
+  FloatingMinimap mm(fonts_->font());
+  Player p(40, 40);
+  update_fog(40, 40);
+  Rat rat(36, 40, nullptr);
+  std::vector<Creature*> list = {&rat};
+  const gfx::Point c = mm.center();
+  const Color dot(200, 50, 50), unseen(8, 8, 12), me(255, 220, 50);
+  mm.draw(canvas_, p, list);
+  EXPECT_EQ(canvas_.get_at(c.x - 4, c.y), dot);
+  // The creature moves.
+  rat.col = 37;
+  mm.draw(canvas_, p, list);
+  EXPECT_NE(canvas_.get_at(c.x - 4, c.y), dot);
+  EXPECT_EQ(canvas_.get_at(c.x - 3, c.y), dot);
+  // A far cell is explored while the player stands still.
+  EXPECT_EQ(canvas_.get_at(c.x, c.y - 20), unseen);
+  const std::int64_t cell = std::int64_t{20} * MAP_COLS + 40;
+  mark_fog_explored(std::span(&cell, 1));
+  mm.draw(canvas_, p, list);
+  EXPECT_NE(canvas_.get_at(c.x, c.y - 20), unseen);
+  // The player steps right: the view follows.
+  p.col = 41;
+  mm.draw(canvas_, p, list);
+  EXPECT_EQ(canvas_.get_at(c.x - 4, c.y), dot);
+  EXPECT_EQ(canvas_.get_at(c.x, c.y), me);
+  // Zoom 0.6: the creature four tiles left is now under three pixels.
+  mm.zoom_idx = 0;
+  mm.draw(canvas_, p, list);
+  EXPECT_EQ(canvas_.get_at(c.x, c.y), me);
+  EXPECT_NE(canvas_.get_at(c.x - 4, c.y), dot);
 }
 
 }  // namespace
