@@ -54,7 +54,7 @@ using WorldMap = std::array<std::array<int, MAP_COLS>, MAP_ROWS>;
 // 68, negative, or carrying Tiled's flip flags in its top bits) is class 0:
 // use tiled_gid_class.
 inline constexpr int TILED_GID_MAX = 68;
-extern const std::array<std::uint8_t, TILED_GID_MAX + 1> _TILED_GID_MAP;
+extern const std::array<std::uint8_t, TILED_GID_MAX + 1> TILED_GID_MAP;
 int tiled_gid_class(std::int64_t gid);
 // One global tile ID for each class, mapping back to that class (for export).
 int class_tiled_gid(int tile_class);

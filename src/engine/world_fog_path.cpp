@@ -101,9 +101,11 @@ std::vector<Tile> bfs_path(int sc, int sr, int tc, int tr, const OccupiedSet& oc
   const WorldMap& map = world_map();
   for (int r = 0; r < MAP_ROWS; ++r)
     for (int c = 0; c < MAP_COLS; ++c)
-      s.blocked[static_cast<std::size_t>(r * MAP_COLS + c)] = is_solid_class(map[r][c]) ? 1 : 0;
+      s.blocked[static_cast<std::size_t>(r) * MAP_COLS + static_cast<std::size_t>(c)] =
+          is_solid_class(map[r][c]) ? 1 : 0;
   for (const Tile& t : occupied)
-    if (in_map(t.col, t.row)) s.blocked[static_cast<std::size_t>(t.row * MAP_COLS + t.col)] = 1;
+    if (in_map(t.col, t.row))
+      s.blocked[static_cast<std::size_t>(t.row) * MAP_COLS + static_cast<std::size_t>(t.col)] = 1;
 
   const int start = sr * MAP_COLS + sc;
   const int goal = tr * MAP_COLS + tc;

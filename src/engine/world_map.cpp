@@ -47,12 +47,12 @@ constexpr std::array<std::uint8_t, TILED_GID_MAX + 1> make_gid_map() {
 constexpr std::array<int, NUM_TILE_CLASSES> kClassGid{36, 1, 37, 63, 44, 68, 46, 11, 27, 9, 45};
 }  // namespace
 
-const std::array<std::uint8_t, TILED_GID_MAX + 1> _TILED_GID_MAP = make_gid_map();
+const std::array<std::uint8_t, TILED_GID_MAX + 1> TILED_GID_MAP = make_gid_map();
 
 int tiled_gid_class(std::int64_t gid) {
   // IDs carrying flip flags are far above 68 and fall out here too.
   if (gid < 0 || gid > TILED_GID_MAX) return 0;
-  return _TILED_GID_MAP[static_cast<std::size_t>(gid)];
+  return TILED_GID_MAP[static_cast<std::size_t>(gid)];
 }
 
 int class_tiled_gid(int tile_class) {
