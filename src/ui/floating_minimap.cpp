@@ -21,6 +21,9 @@ constexpr Color kUnseen{8, 8, 12};
 constexpr Color kDot{200, 50, 50};
 constexpr Color kPlayer{255, 220, 50};
 constexpr int kRing = FloatingMinimap::RADIUS + 8;  // 63
+// The squared reveal radius: cells and creatures farther off are shown dimmed
+// or not at all.
+constexpr int kReach2 = FOG_REVEAL_RADIUS * FOG_REVEAL_RADIUS;
 
 double rad(double deg) { return deg * std::numbers::pi / 180.0; }
 
@@ -132,7 +135,6 @@ void FloatingMinimap::draw_cells(const Player& player, int v, int ox, int oy) {
   cells_fog_ = fog_version();
   const std::uint32_t unseen = gfx::pack(kUnseen);
   const FogMap& fog = fog_map();
-  const int reach = FOG_REVEAL_RADIUS * FOG_REVEAL_RADIUS;
   for (int r = 0; r < v; ++r) {
     std::uint32_t* out = cells_.row(r);
     const int tr = oy + r;
@@ -143,7 +145,7 @@ void FloatingMinimap::draw_cells(const Player& player, int v, int ox, int oy) {
         continue;
       }
       std::uint32_t px = _mm_base.row(tr)[tc];
-      if (dist2(tc - player.col, tr - player.row) > reach)
+      if (dist2(tc - player.col, tr - player.row) > kReach2)
         px = (px & 0xFF000000u) | ((px >> 1) & 0x007F7F7Fu);
       out[c] = px;
     }
@@ -161,11 +163,10 @@ void FloatingMinimap::draw(gfx::Surface& canvas, const Player& player,
                              cells_fog_ != fog_version();
   if (cells_changed) draw_cells(player, v, ox, oy);
   // 3. Creatures within the reveal radius.
-  const int reach = FOG_REVEAL_RADIUS * FOG_REVEAL_RADIUS;
   dots_.clear();
   for (const Creature* cr : creatures) {
     if (!cr || !cr->alive) continue;
-    if (dist2(cr->col - player.col, cr->row - player.row) > reach) continue;
+    if (dist2(cr->col - player.col, cr->row - player.row) > kReach2) continue;
     dots_.push_back({cr->col - ox, cr->row - oy});
   }
   if (cells_changed || dots_ != last_dots_ || !scaled_) {

@@ -297,6 +297,7 @@ TEST(Scale, WideRowsFollowTheSameRuleAndOnlyMarkedRowsAreWritten) {
   const Case cases[] = {{1040, 6, 1280, 7}, {1040, 3, 1041, 3}, {37, 2, 100, 3}, {13, 1, 16, 1},
                         {16, 2, 16, 2},     {100, 2, 64, 2},    {9, 3, 17, 5},   {1040, 2, 700, 3}};
   for (const Case& c : cases) {
+    // Not `numbered`: its colours repeat past 255 columns.
     Surface src(c.sw, c.sh);
     for (int y = 0; y < c.sh; ++y)
       for (int x = 0; x < c.sw; ++x)
